@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,14 @@ public:
     [[nodiscard]] EventSink* events() const { return events_; }
     void setEventSink(EventSink* sink) { events_ = sink; }  // the sink must outlive its use
 
+    // Launch options the platform read from its flags and environment ("analytics-endpoint",
+    // "tracking-id", ...); "" when unset.
+    void setOption(const std::string& key, const std::string& value) { options_[key] = value; }
+    [[nodiscard]] std::string option(const std::string& key) const {
+        auto it = options_.find(key);
+        return it == options_.end() ? std::string() : it->second;
+    }
+
     void setLogSink(LogSink sink) { logSink_ = std::move(sink); }
     void setMessageBoxSink(MessageBoxSink sink) { messageBoxSink_ = std::move(sink); }
     [[nodiscard]] const LogSink& logSink() const { return logSink_; }
@@ -77,6 +86,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     EventSink* events_ = nullptr;
+    std::map<std::string, std::string> options_;
     LogSink logSink_;
     MessageBoxSink messageBoxSink_;
 };

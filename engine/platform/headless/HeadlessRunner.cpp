@@ -1,0 +1,372 @@
+// The headless platform and script runner.
+#include "engine/platform/headless/HeadlessRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/audio/null/NullSoundEngine.h"
+#include "engine/core/ActionManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Texture.h"
+#include "engine/host/null/NullHostCalls.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/net/curl/CurlHttpClient.h"
+#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/storage/file/FileSettings.h"
+#include "engine/storage/null/NullSettings.h"
+
+namespace tiplow::headless {
+
+namespace {
+
+constexpr double kDesignW = 768, kDesignH = 1024;
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+// KEY=TYPE:VALUE, written as the host side would before start-up.
+bool applyStore(const std::string& spec, UserSettings& settings, std::string& error) {
+    const auto eq = spec.find('=');
+    const auto colon = eq == std::string::npos ? eq : spec.find(':', eq);
+    if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
+        error = "--store expects KEY=TYPE:VALUE, got: " + spec;
+        return false;
+    }
+    const std::string key = spec.substr(0, eq), type = spec.substr(eq + 1, colon - eq - 1);
+    const std::string value = spec.substr(colon + 1);
+    char* end = nullptr;
+    if (type == "bool") {
+        if (value != "true" && value != "false") {
+            error = "--store: bool must be true or false: " + spec;
+            return false;
+        }
+        settings.setBool(key, value == "true");
+    } else if (type == "int") {
+        errno = 0;
+        const long long v = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end || errno) {
+            error = "--store: not an integer: " + spec;
+            return false;
+        }
+        settings.setInteger(key, v);
+    } else if (type == "float") {
+        const float v = std::strtof(value.c_str(), &end);
+        if (value.empty() || *end || !std::isfinite(v)) {
+            error = "--store: not a number: " + spec;
+            return false;
+        }
+        settings.setFloat(key, v);
+    } else if (type == "string") {
+        settings.setString(key, value);
+    } else {
+        error = "--store: TYPE must be bool, int, float or string: " + spec;
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json nodeEvent(Node& node, const std::string& path) {
+    const Rect box = node.getBoundingBox();
+    const Vec2 world = node.convertToWorldSpace(node.getAnchorPointInPoints());
+    const std::string image = node.imageName();
+    const Color3B c = node.getColor();
+    return {{"ev", "node"},
+            {"path", path},
+            {"class", node.className()},
+            {"image", image.empty() ? nlohmann::json(nullptr) : nlohmann::json(image)},
+            {"tag", node.getTag()},
+            {"z", node.getLocalZOrder()},
+            {"x", node.getPositionX()},
+            {"y", node.getPositionY()},
+            {"sx", node.getScaleX()},
+            {"sy", node.getScaleY()},
+            {"rot", node.getRotation()},
+            {"opacity", node.getOpacity()},
+            {"tint", {c.r, c.g, c.b}},
+            {"flipx", node.isFlipX()},
+            {"visible", node.isVisible()},
+            {"ax", node.getAnchorPoint().x},
+            {"ay", node.getAnchorPoint().y},
+            {"bbox", {box.origin.x, box.origin.y, box.size.width, box.size.height}},
+            {"actions", node.getNumberOfRunningActions()},
+            {"world", {world.x, world.y}}};
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    o.analyticsEndpoint = envOr("TIPLOW_ANALYTICS_ENDPOINT", "");
+    o.trackingId = envOr("TIPLOW_TRACKING_ID", "");
+    o.assetsDir = envOr("TIPLOW_ASSETS", "");
+    o.settingsFile = envOr("TIPLOW_SETTINGS", "");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--script") {
+            if (!value(o.scriptFile)) return false;
+        } else if (arg == "--assets") {
+            if (!value(o.assetsDir)) return false;
+        } else if (arg == "--pack") {
+            if (!value(o.packDir)) return false;
+        } else if (arg == "--settings") {
+            if (!value(o.settingsFile)) return false;
+        } else if (arg == "--store") {
+            if (!value(v)) return false;
+            o.stores.push_back(v);
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const unsigned long s = std::strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end || s > 0xffffffffUL) {
+                error = "--seed expects a whole number, got: " + v;
+                return false;
+            }
+            o.seed = std::uint32_t(s);
+            o.seedGiven = true;
+        } else if (arg == "--frame") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 ||
+                h < 1 || w > 8192 || h > 8192) {
+                error = "--frame expects WxH (1..8192 each), got: " + v;
+                return false;
+            }
+            o.frameW = w;
+            o.frameH = h;
+        } else if (arg == "--analytics-endpoint") {
+            if (!value(o.analyticsEndpoint)) return false;
+        } else if (arg == "--tracking-id") {
+            if (!value(o.trackingId)) return false;
+        } else {
+            error = "unknown option: " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+void JsonLineSink::emit(nlohmann::json event) {
+    event["t"] = std::round(double(frame_) * HeadlessRunner::kFrameSeconds * 1000.0) / 1000.0;
+    // Invalid UTF-8 in a logged text must not abort the run.
+    out_ << event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out_.flush();
+}
+
+HeadlessRunner::HeadlessRunner(Options options, std::ostream& out)
+    : options_(std::move(options)), out_(out), sink_(out) {}
+
+HeadlessRunner::~HeadlessRunner() {
+    Engine& engine = Engine::get();
+    engine.director().end();
+    app_.reset();
+    engine.setEventSink(nullptr);
+    engine.reset();
+    engine.setLayerInput(nullptr);
+}
+
+bool HeadlessRunner::start(std::unique_ptr<Application> app) {
+    Engine& engine = Engine::get();
+    engine.reset();
+    engine.setEventSink(nullptr);
+
+    EngineServices services;
+    if (!options_.settingsFile.empty()) {
+        services.settings = std::make_unique<FileSettings>(options_.settingsFile);
+    } else {
+        services.settings = std::make_unique<NullSettings>();
+    }
+    services.sound = std::make_unique<NullSoundEngine>();
+    services.http = std::make_unique<CurlHttpClient>();
+    services.host = std::make_unique<NullHostCalls>();
+    engine.install(std::move(services));
+
+    for (const std::string& spec : options_.stores) {
+        std::string error;
+        if (!applyStore(spec, engine.settings(), error)) {
+            reportError(0, error);
+            return false;
+        }
+    }
+    engine.settings().flush();
+
+    std::vector<std::string> paths;
+    if (!options_.assetsDir.empty()) paths.push_back(options_.assetsDir);
+    paths.push_back(options_.packDir.empty() ? std::string(TIPLOW_DEFAULT_PACK_DIR) : options_.packDir);
+    engine.textures().setSearchPaths(paths);
+    if (options_.seedGiven) engine.random().seed(options_.seed);
+    engine.setOption("analytics-endpoint", options_.analyticsEndpoint);
+    engine.setOption("tracking-id", options_.trackingId);
+
+    auto dispatcher = std::make_unique<TouchDispatcher>();
+    dispatcher_ = dispatcher.get();
+    engine.setLayerInput(std::move(dispatcher));
+
+    engine.setEventSink(&sink_);
+    engine.setLogSink([this](const std::string& line) { sink_.emit({{"ev", "log"}, {"text", line}}); });
+    engine.setMessageBoxSink([this](const std::string& title, const std::string& text) {
+        sink_.emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
+    });
+    engine.director().setFrameSize({float(options_.frameW), float(options_.frameH)});
+    engine.director().setSceneListener([this](Scene* scene) {
+        // A screen's scene holds its layer as the first child; report that class.
+        const auto& children = scene->getChildren();
+        const char* name = children.empty() ? scene->className() : children.front()->className();
+        sink_.emit({{"ev", "scene"}, {"name", name}});
+    });
+
+    app_ = std::move(app);
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        log("Start-up failed");
+        return false;
+    }
+    return true;
+}
+
+void HeadlessRunner::advanceFrames(std::uint64_t n) {
+    Director& director = Engine::get().director();
+    for (std::uint64_t i = 0; i < n && !quit_; ++i) {
+        ++frame_;
+        sink_.setFrame(frame_);
+        director.mainLoop(float(kFrameSeconds));
+    }
+}
+
+void HeadlessRunner::reportError(int line, const std::string& text) {
+    sink_.emit({{"ev", "error"}, {"line", line}, {"text", text}});
+}
+
+void HeadlessRunner::touch(int phase, double x, double y) {
+    Director& director = Engine::get().director();
+    const Size win = director.getWinSize();
+    const Vec2 window{float(x * win.width / kDesignW), float(y * win.height / kDesignH)};
+    const std::vector<std::pair<int, Vec2>> touches{{0, director.windowToFrame(window)}};
+    if (!dispatcher_) return;
+    switch (phase) {
+        case 0: dispatcher_->touchesBegan(touches); break;
+        case 1: dispatcher_->touchesMoved(touches); break;
+        default: dispatcher_->touchesEnded(touches); break;
+    }
+}
+
+void HeadlessRunner::dump() {
+    Scene* scene = Engine::get().director().getRunningScene();
+    if (!scene) return;
+    struct Walker {
+        HeadlessRunner& self;
+        void walk(Node& node, const std::string& path) {
+            self.sink_.emit(nodeEvent(node, path));
+            const auto children = node.getChildren();  // a copy: emitting never changes it
+            for (std::size_t i = 0; i < children.size(); ++i)
+                walk(*children[i], path + "/" + std::to_string(i));
+        }
+    } walker{*this};
+    const auto children = scene->getChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) walker.walk(*children[i], std::to_string(i));
+}
+
+bool HeadlessRunner::execute(const Command& cmd) {
+    using K = Command::Kind;
+    Engine& engine = Engine::get();
+    const auto& n = cmd.numbers;
+    switch (cmd.kind) {
+        case K::Wait: advanceFrames(std::uint64_t(std::llround(n[0] / kFrameSeconds))); break;
+        case K::Frames: advanceFrames(std::uint64_t(n[0])); break;
+        case K::Down: touch(0, n[0], n[1]); break;
+        case K::Move: touch(1, n[0], n[1]); break;
+        case K::Up: touch(2, n[0], n[1]); break;
+        case K::Tap:
+            touch(0, n[0], n[1]);
+            advanceFrames(1);
+            touch(2, n[0], n[1]);
+            break;
+        case K::Drag: {
+            const int moves = int(n[4]);
+            touch(0, n[0], n[1]);
+            for (int i = 1; i <= moves; ++i) {
+                advanceFrames(1);
+                const double k = double(i) / moves;
+                touch(1, n[0] + (n[2] - n[0]) * k, n[1] + (n[3] - n[1]) * k);
+            }
+            advanceFrames(1);
+            touch(2, n[2], n[3]);
+            break;
+        }
+        case K::Back:
+            if (dispatcher_) dispatcher_->backKey();
+            break;
+        case K::Background:
+            if (dispatcher_) dispatcher_->cancelAllTouches();
+            if (app_) app_->applicationDidEnterBackground();
+            break;
+        case K::Foreground:
+            if (app_) app_->applicationWillEnterForeground();
+            break;
+        case K::Host: {
+            // Like a real call-back from another thread: handed over to the main thread, it
+            // runs at the start of the next frame.
+            Application* app = app_.get();
+            const std::string name = cmd.name, arg = cmd.argument;
+            engine.mainThread().post([app, name, arg] {
+                if (app && !app->onHostCallback(name, arg)) logf("Unknown host call-back: %s", name.c_str());
+            });
+            break;
+        }
+        case K::Seed: engine.random().seed(std::uint32_t(n[0])); break;
+        case K::Dump: dump(); break;
+        case K::Globals: {
+            nlohmann::json ev = app_ ? app_->globals() : nlohmann::json::object();
+            ev["ev"] = "globals";
+            sink_.emit(ev);
+            break;
+        }
+        case K::Settings: {
+            nlohmann::json ev = engine.settings().snapshot();
+            if (!ev.is_object()) ev = nlohmann::json::object();
+            ev["ev"] = "settings";
+            sink_.emit(ev);
+            break;
+        }
+        case K::Shot: {
+            SoftwareRenderer renderer;
+            engine.director().drawScene(renderer);
+            if (!renderer.writePng(cmd.name)) {
+                reportError(cmd.line, "shot: cannot write " + cmd.name);
+                return false;
+            }
+            break;
+        }
+        case K::Quit: quit_ = true; break;
+    }
+    return true;
+}
+
+int HeadlessRunner::run(const Script& script) {
+    if (script.error) {
+        reportError(script.error->line, script.error->text);
+        return 2;
+    }
+    for (const Command& cmd : script.commands) {
+        if (!execute(cmd)) return 2;
+        if (quit_) break;
+    }
+    return 0;
+}
+
+}  // namespace tiplow::headless

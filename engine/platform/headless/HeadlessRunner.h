@@ -1,0 +1,79 @@
+// The headless platform: runs the game with a virtual clock (exactly 1/60 s a frame), feeds it
+// a script of touches and keys, and reports what happens as JSON lines.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/EventSink.h"
+#include "engine/platform/headless/Script.h"
+
+namespace tiplow {
+class TouchDispatcher;
+}
+
+namespace tiplow::headless {
+
+struct Options {
+    std::string scriptFile;  // empty: standard input
+    std::string assetsDir;   // drop-in folder searched before the generated pack
+    std::string packDir;     // the generated pack
+    std::string settingsFile;
+    std::vector<std::string> stores;  // KEY=TYPE:VALUE
+    std::uint32_t seed = 0;
+    bool seedGiven = false;
+    int frameW = 768, frameH = 1024;
+    std::string analyticsEndpoint;
+    std::string trackingId;
+};
+
+// Parses the command line; on error returns false with a message.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+
+// Prints each event as one JSON line with the virtual time "t".
+class JsonLineSink : public EventSink {
+public:
+    explicit JsonLineSink(std::ostream& out) : out_(out) {}
+    void emit(nlohmann::json event) override;
+    void setFrame(std::uint64_t frame) { frame_ = frame; }
+
+private:
+    std::ostream& out_;
+    std::uint64_t frame_ = 0;
+};
+
+class HeadlessRunner {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    HeadlessRunner(Options options, std::ostream& out);
+    ~HeadlessRunner();
+
+    // Sets up the engine and starts the application. False if start-up failed (logged).
+    bool start(std::unique_ptr<Application> app);
+    // Runs a parsed script; returns the process exit status (0, or 2 after a script error).
+    int run(const Script& script);
+
+    void advanceFrames(std::uint64_t n);
+    [[nodiscard]] std::uint64_t frame() const { return frame_; }
+
+private:
+    bool execute(const Command& cmd);  // false: stop with an error (already reported)
+    void touch(int phase, double designX, double designY);
+    void dump();
+    void reportError(int line, const std::string& text);
+
+    Options options_;
+    std::ostream& out_;
+    JsonLineSink sink_;
+    std::unique_ptr<Application> app_;
+    TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
+    std::uint64_t frame_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace tiplow::headless

@@ -1,0 +1,120 @@
+// The headless runner's script parser.
+#include "engine/platform/headless/Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace tiplow::headless {
+
+namespace {
+
+struct Spec {
+    const char* word;
+    Command::Kind kind;
+    int numbers;  // count of numeric arguments
+};
+
+constexpr Spec kSpecs[] = {
+    {"wait", Command::Kind::Wait, 1},         {"frames", Command::Kind::Frames, 1},
+    {"down", Command::Kind::Down, 2},         {"move", Command::Kind::Move, 2},
+    {"up", Command::Kind::Up, 2},             {"tap", Command::Kind::Tap, 2},
+    {"drag", Command::Kind::Drag, 5},         {"back", Command::Kind::Back, 0},
+    {"background", Command::Kind::Background, 0}, {"foreground", Command::Kind::Foreground, 0},
+    {"seed", Command::Kind::Seed, 1},         {"dump", Command::Kind::Dump, 0},
+    {"globals", Command::Kind::Globals, 0},   {"settings", Command::Kind::Settings, 0},
+    {"quit", Command::Kind::Quit, 0},
+};
+
+constexpr long kMaxFramesPerCommand = 6'000'000;  // a little over a day of play
+
+bool parseNumber(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return errno == 0 && end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+std::optional<ScriptError> parseLine(const std::string& text, int line, Command& cmd) {
+    std::istringstream in(text);
+    std::string word;
+    in >> word;
+    cmd.line = line;
+    auto fail = [&](const std::string& why) { return ScriptError{line, why}; };
+
+    if (word == "host") {
+        cmd.kind = Command::Kind::Host;
+        if (!(in >> cmd.name)) return fail("host: missing call-back name");
+        std::string rest;
+        std::getline(in, rest);
+        cmd.argument = trimmed(rest);
+        return std::nullopt;
+    }
+    if (word == "shot") {
+        cmd.kind = Command::Kind::Shot;
+        std::string rest;
+        std::getline(in, rest);
+        cmd.name = trimmed(rest);
+        if (cmd.name.empty()) return fail("shot: missing file name");
+        return std::nullopt;
+    }
+    for (const Spec& spec : kSpecs) {
+        if (word != spec.word) continue;
+        cmd.kind = spec.kind;
+        std::vector<std::string> args;
+        for (std::string a; in >> a;) args.push_back(a);
+        if (int(args.size()) != spec.numbers)
+            return fail(word + ": expected " + std::to_string(spec.numbers) + " argument(s), got " +
+                        std::to_string(args.size()));
+        for (const std::string& a : args) {
+            double v = 0;
+            if (!parseNumber(a, v)) return fail(word + ": not a number: " + a);
+            cmd.numbers.push_back(v);
+        }
+        const bool needsCount = spec.kind == Command::Kind::Frames || spec.kind == Command::Kind::Seed;
+        if (needsCount && (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])))
+            return fail(word + ": expected a whole number >= 0");
+        if (spec.kind == Command::Kind::Wait && cmd.numbers[0] < 0)
+            return fail("wait: expected seconds >= 0");
+        // A typo like "wait 1e9" must not hang the runner for days.
+        const double frames = spec.kind == Command::Kind::Wait ? cmd.numbers[0] * 60
+                              : spec.kind == Command::Kind::Frames ? cmd.numbers[0] : 0;
+        if (frames > kMaxFramesPerCommand)
+            return fail(word + ": at most " + std::to_string(kMaxFramesPerCommand) + " frames at once");
+        if (spec.kind == Command::Kind::Drag &&
+            (cmd.numbers[4] < 1 || cmd.numbers[4] != std::floor(cmd.numbers[4])))
+            return fail("drag: the number of moves must be a whole number >= 1");
+        return std::nullopt;
+    }
+    return fail("unknown command: " + word);
+}
+
+}  // namespace
+
+Script parseScript(const std::string& text) {
+    Script script;
+    std::istringstream in(text);
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        const std::string content = trimmed(raw);
+        if (content.empty() || content[0] == '#') continue;
+        Command cmd{};
+        if (auto error = parseLine(content, line, cmd)) {
+            script.error = error;
+            return script;
+        }
+        script.commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+}  // namespace tiplow::headless

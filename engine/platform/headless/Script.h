@@ -1,0 +1,35 @@
+// The headless runner's script: one command per line, parsed and checked before anything runs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tiplow::headless {
+
+struct Command {
+    enum class Kind {
+        Wait, Frames, Down, Move, Up, Tap, Drag, Back, Background, Foreground, Host, Seed,
+        Dump, Globals, Settings, Shot, Quit
+    };
+    Kind kind;
+    int line = 0;                 // 1-based line in the script
+    std::vector<double> numbers;  // the command's numeric arguments, in order
+    std::string name;             // host call-back name, or the shot's file
+    std::string argument;         // host call-back argument (rest of the line)
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string text;
+};
+
+struct Script {
+    std::vector<Command> commands;
+    std::optional<ScriptError> error;  // the first bad line; nothing should run then
+};
+
+// Blank lines and lines starting with '#' are skipped.
+Script parseScript(const std::string& text);
+
+}  // namespace tiplow::headless

@@ -1,0 +1,175 @@
+// CPU rasteriser of textured, tinted, blended affine quads into an RGBA frame.
+#include "engine/render/software/SoftwareRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Texture.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+#include <fstream>
+
+namespace tiplow {
+
+namespace {
+
+// x·y / 255, rounded, for 0..255 operands.
+inline int mul255(int x, int y) {
+    const int t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Blend factor of a GL blend constant for source alpha `a` (0..255), as 0..255.
+inline int factor(int gl, int a) {
+    switch (gl) {
+        case BlendFunc::kZero: return 0;
+        case BlendFunc::kOne: return 255;
+        case BlendFunc::kSrcAlpha: return a;
+        case BlendFunc::kOneMinusSrcAlpha: return 255 - a;
+        default: return a;
+    }
+}
+
+}  // namespace
+
+void SoftwareRenderer::begin(Size window, int frameW, int frameH) {
+    width_ = std::max(1, frameW);
+    height_ = std::max(1, frameH);
+    scaleX_ = float(width_) / std::max(1.0f, window.width);
+    scaleY_ = float(height_) / std::max(1.0f, window.height);
+    windowH_ = window.height;
+    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0);
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+        pixels_[i] = clear_.r;
+        pixels_[i + 1] = clear_.g;
+        pixels_[i + 2] = clear_.b;
+        pixels_[i + 3] = 255;
+    }
+    clips_.assign(1, {0, 0, width_, height_});
+    quads_ = 0;
+}
+
+SoftwareRenderer::PixelRect SoftwareRenderer::toPixels(const Rect& r) const {
+    PixelRect p;
+    p.x0 = int(std::floor(r.minX() * scaleX_ + 0.5f));
+    p.x1 = int(std::floor(r.maxX() * scaleX_ + 0.5f));
+    p.y0 = int(std::floor((windowH_ - r.maxY()) * scaleY_ + 0.5f));
+    p.y1 = int(std::floor((windowH_ - r.minY()) * scaleY_ + 0.5f));
+    return p;
+}
+
+void SoftwareRenderer::pushClip(const Rect& windowRect) {
+    PixelRect p = toPixels(windowRect);
+    const PixelRect& c = clips_.back();
+    p = {std::max(p.x0, c.x0), std::max(p.y0, c.y0), std::min(p.x1, c.x1), std::min(p.y1, c.y1)};
+    clips_.push_back(p);
+}
+
+void SoftwareRenderer::popClip() {
+    if (clips_.size() > 1) clips_.pop_back();
+}
+
+void SoftwareRenderer::drawQuad(const Quad& quad) {
+    const Texture* tex = quad.texture;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0 || pixels_.empty()) return;
+
+    // Corners in pixel space (y down). The quad is a parallelogram: P(s, t) = O + s·E + t·F,
+    // s running along the content's x axis and t up its y axis.
+    auto px = [&](Vec2 p) { return Vec2{p.x * scaleX_, (windowH_ - p.y) * scaleY_}; };
+    const Vec2 o = px(quad.corners[0].pos);
+    const Vec2 e = px(quad.corners[1].pos) - o;
+    const Vec2 f = px(quad.corners[2].pos) - o;
+    const float det = e.x * f.y - e.y * f.x;
+    if (!(std::fabs(det) > 1e-9f) || !std::isfinite(det)) return;
+    const float inv = 1.0f / det;
+
+    const PixelRect& clip = clips_.back();
+    float minx = o.x, maxx = o.x, miny = o.y, maxy = o.y;
+    for (const Vec2 c : {o + e, o + f, o + e + f}) {
+        minx = std::min(minx, c.x);
+        maxx = std::max(maxx, c.x);
+        miny = std::min(miny, c.y);
+        maxy = std::max(maxy, c.y);
+    }
+    const int x0 = std::max(clip.x0, int(std::floor(minx)));
+    const int x1 = std::min(clip.x1, int(std::ceil(maxx)));
+    const int y0 = std::max(clip.y0, int(std::floor(miny)));
+    const int y1 = std::min(clip.y1, int(std::ceil(maxy)));
+    if (x0 >= x1 || y0 >= y1) return;
+    ++quads_;
+
+    // s and t are linear in the pixel centre: s = (dx·f.y − dy·f.x)/det, t = (e.x·dy − e.y·dx)/det.
+    const float dsdx = f.y * inv, dsdy = -f.x * inv;
+    const float dtdx = -e.y * inv, dtdy = e.x * inv;
+
+    const float u0 = quad.corners[0].u, u1 = quad.corners[1].u;
+    const float vBottom = quad.corners[0].v, vTop = quad.corners[2].v;
+    const int tw = tex->width(), th = tex->height();
+    const std::uint8_t* texels = tex->pixels().data();
+    const int tr = quad.color.r, tg = quad.color.g, tb = quad.color.b, ta = quad.color.a;
+    const int srcGl = quad.blend.src, dstGl = quad.blend.dst;
+
+    for (int y = y0; y < y1; ++y) {
+        const float dy = float(y) + 0.5f - o.y;
+        const float dx0 = float(x0) + 0.5f - o.x;
+        float s = dx0 * dsdx + dy * dsdy;
+        float t = dx0 * dtdx + dy * dtdy;
+        // Narrow the row to the x range where 0 <= s, t < 1.
+        float lo = float(x0), hi = float(x1);
+        auto limit = [&](float start, float slope) {
+            if (slope == 0) {
+                if (start < 0 || start >= 1) hi = lo - 1;
+                return;
+            }
+            float a = (0 - start) / slope, b = (1 - start) / slope;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, float(x0) + a - 1);
+            hi = std::min(hi, float(x0) + b + 1);
+        };
+        limit(s, dsdx);
+        limit(t, dtdx);
+        const int xs = std::max(x0, int(std::floor(lo)));
+        const int xe = std::min(x1, int(std::ceil(hi)));
+        if (xs >= xe) continue;
+        s += float(xs - x0) * dsdx;
+        t += float(xs - x0) * dtdx;
+        std::uint8_t* dst = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(xs)) * 4];
+        for (int x = xs; x < xe; ++x, s += dsdx, t += dtdx, dst += 4) {
+            if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+            const float u = u0 + (u1 - u0) * s;
+            const float v = vBottom + (vTop - vBottom) * t;
+            const int tx = std::clamp(int(u * float(tw)), 0, tw - 1);
+            const int ty = std::clamp(int(v * float(th)), 0, th - 1);
+            const std::uint8_t* texel = texels + (std::size_t(ty) * std::size_t(tw) + std::size_t(tx)) * 4;
+            const int a = mul255(texel[3], ta);
+            if (a == 0 && dstGl != BlendFunc::kZero) continue;
+            const int r = mul255(texel[0], tr), g = mul255(texel[1], tg), b = mul255(texel[2], tb);
+            const int sf = factor(srcGl, a), df = factor(dstGl, a);
+            dst[0] = std::uint8_t(std::min(255, mul255(r, sf) + mul255(dst[0], df)));
+            dst[1] = std::uint8_t(std::min(255, mul255(g, sf) + mul255(dst[1], df)));
+            dst[2] = std::uint8_t(std::min(255, mul255(b, sf) + mul255(dst[2], df)));
+        }
+    }
+}
+
+Color4B SoftwareRenderer::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const std::uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool SoftwareRenderer::writePng(const std::string& path) const {
+    if (pixels_.empty()) return false;
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return false;
+    auto write = [](void* ctx, void* data, int size) {
+        static_cast<std::ofstream*>(ctx)->write(static_cast<const char*>(data), size);
+    };
+    const int ok = stbi_write_png_to_func(write, &out, width_, height_, 4, pixels_.data(), width_ * 4);
+    return ok != 0 && bool(out);
+}
+
+}  // namespace tiplow
