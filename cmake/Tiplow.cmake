@@ -19,6 +19,9 @@ endif()
 
 add_library(tiplow_thirdparty INTERFACE)
 target_include_directories(tiplow_thirdparty SYSTEM INTERFACE ${TIPLOW_STB_DIR} ${TIPLOW_RAPIDXML_DIR} ${TIPLOW_JSON_INC})
+# rapidxml reports errors through our handler, never by throwing (the web build may have no
+# exceptions); every user must see the same setting or its templates clash at link time.
+target_compile_definitions(tiplow_thirdparty INTERFACE RAPIDXML_NO_EXCEPTIONS)
 
 # Warnings for our own targets.
 function(tiplow_warnings target)

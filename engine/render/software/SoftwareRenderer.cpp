@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Texture.h"
 
@@ -41,12 +42,15 @@ void SoftwareRenderer::begin(Size window, int frameW, int frameH) {
     scaleX_ = float(width_) / std::max(1.0f, window.width);
     scaleY_ = float(height_) / std::max(1.0f, window.height);
     windowH_ = window.height;
-    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0);
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-        pixels_[i] = clear_.r;
-        pixels_[i + 1] = clear_.g;
-        pixels_[i + 2] = clear_.b;
-        pixels_[i + 3] = 255;
+    const std::size_t count = std::size_t(width_) * std::size_t(height_);
+    pixels_.resize(count * 4);
+    const std::uint8_t first[4] = {clear_.r, clear_.g, clear_.b, 255};
+    std::memcpy(pixels_.data(), first, 4);
+    // Doubling copies fill the frame in log2(pixels) memcpy calls.
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t n = std::min(done, count - done);
+        std::memcpy(pixels_.data() + done * 4, pixels_.data(), n * 4);
+        done += n;
     }
     clips_.assign(1, {0, 0, width_, height_});
     quads_ = 0;
@@ -112,39 +116,61 @@ void SoftwareRenderer::drawQuad(const Quad& quad) {
     const int tr = quad.color.r, tg = quad.color.g, tb = quad.color.b, ta = quad.color.a;
     const int srcGl = quad.blend.src, dstGl = quad.blend.dst;
 
+    // Texel coordinates are linear in the pixel too: U = (u0 + (u1 − u0)·s)·width, likewise V.
+    const float du = (u1 - u0) * float(tw), dv = (vTop - vBottom) * float(th);
+    const bool plainAlpha = srcGl == BlendFunc::kSrcAlpha && dstGl == BlendFunc::kOneMinusSrcAlpha;
+    const bool untinted = tr == 255 && tg == 255 && tb == 255;
+
     for (int y = y0; y < y1; ++y) {
         const float dy = float(y) + 0.5f - o.y;
         const float dx0 = float(x0) + 0.5f - o.x;
-        float s = dx0 * dsdx + dy * dsdy;
-        float t = dx0 * dtdx + dy * dtdy;
-        // Narrow the row to the x range where 0 <= s, t < 1.
-        float lo = float(x0), hi = float(x1);
+        const float sRow = dx0 * dsdx + dy * dsdy;
+        const float tRow = dx0 * dtdx + dy * dtdy;
+        // Narrow the row to the pixels where 0 <= s, t < 1 (one pixel of margin each side;
+        // the loop below still checks every pixel).
+        float lo = 0, hi = float(x1 - x0);
         auto limit = [&](float start, float slope) {
             if (slope == 0) {
-                if (start < 0 || start >= 1) hi = lo - 1;
+                if (start < 0 || start >= 1) hi = -1;
                 return;
             }
-            float a = (0 - start) / slope, b = (1 - start) / slope;
+            float a = -start / slope, b = (1 - start) / slope;
             if (a > b) std::swap(a, b);
-            lo = std::max(lo, float(x0) + a - 1);
-            hi = std::min(hi, float(x0) + b + 1);
+            lo = std::max(lo, std::floor(a) - 1);
+            hi = std::min(hi, std::ceil(b) + 1);
         };
-        limit(s, dsdx);
-        limit(t, dtdx);
-        const int xs = std::max(x0, int(std::floor(lo)));
-        const int xe = std::min(x1, int(std::ceil(hi)));
-        if (xs >= xe) continue;
-        s += float(xs - x0) * dsdx;
-        t += float(xs - x0) * dtdx;
+        limit(sRow, dsdx);
+        limit(tRow, dtdx);
+        if (hi <= lo) continue;
+        const int xs = x0 + int(lo), xe = x0 + int(hi);
+        float sv = sRow + lo * dsdx, tv = tRow + lo * dtdx;
         std::uint8_t* dst = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(xs)) * 4];
-        for (int x = xs; x < xe; ++x, s += dsdx, t += dtdx, dst += 4) {
-            if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-            const float u = u0 + (u1 - u0) * s;
-            const float v = vBottom + (vTop - vBottom) * t;
-            const int tx = std::clamp(int(u * float(tw)), 0, tw - 1);
-            const int ty = std::clamp(int(v * float(th)), 0, th - 1);
+        for (int x = xs; x < xe; ++x, sv += dsdx, tv += dtdx, dst += 4) {
+            if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
+            const int tx = std::min(tw - 1, int((u0 * float(tw)) + sv * du));
+            const int ty = std::min(th - 1, int((vBottom * float(th)) + tv * dv));
+            if (tx < 0 || ty < 0) continue;
             const std::uint8_t* texel = texels + (std::size_t(ty) * std::size_t(tw) + std::size_t(tx)) * 4;
-            const int a = mul255(texel[3], ta);
+            const int a = ta == 255 ? texel[3] : mul255(texel[3], ta);
+            if (plainAlpha) {
+                if (a == 0) continue;
+                int r = texel[0], g = texel[1], b = texel[2];
+                if (!untinted) {
+                    r = mul255(r, tr);
+                    g = mul255(g, tg);
+                    b = mul255(b, tb);
+                }
+                if (a == 255) {
+                    dst[0] = std::uint8_t(r);
+                    dst[1] = std::uint8_t(g);
+                    dst[2] = std::uint8_t(b);
+                } else {
+                    dst[0] = std::uint8_t(dst[0] + mul255(r - dst[0] + 255, a) - a);
+                    dst[1] = std::uint8_t(dst[1] + mul255(g - dst[1] + 255, a) - a);
+                    dst[2] = std::uint8_t(dst[2] + mul255(b - dst[2] + 255, a) - a);
+                }
+                continue;
+            }
             if (a == 0 && dstGl != BlendFunc::kZero) continue;
             const int r = mul255(texel[0], tr), g = mul255(texel[1], tg), b = mul255(texel[2], tb);
             const int sf = factor(srcGl, a), df = factor(dstGl, a);

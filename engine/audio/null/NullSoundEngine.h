@@ -1,0 +1,78 @@
+// Sound engine that plays nothing but reports every call as an event (headless runs, tests, and
+// the fallback when no audio device opens).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/audio/SoundEngine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventSink.h"
+
+namespace tiplow {
+
+// Events carry the volume as the game passed it; the remembered volume is clamped to 0..1 as a
+// real device would apply it. Main thread only.
+class NullSoundEngine final : public SoundEngine {
+public:
+    EffectId playEffect(const std::string& file, bool loop) override {
+        // Skipping 0 on wrap-around keeps 0 free as "no effect" for callers.
+        if (++lastId_ == 0) ++lastId_;
+        report({{"ev", "effect"}, {"file", file}, {"loop", loop}, {"id", lastId_}});
+        return lastId_;
+    }
+
+    // Stale or unknown ids are still reported: the event records what the game asked for.
+    void stopEffect(EffectId id) override { report({{"ev", "effect_stop"}, {"id", id}}); }
+
+    void stopAllEffects() override { report({{"ev", "effects_stop_all"}}); }
+
+    void setEffectsVolume(float volume) override {
+        effectsVolume_ = clampVolume(volume);
+        report({{"ev", "effects_volume"}, {"value", eventNumber(volume)}});
+    }
+    [[nodiscard]] float effectsVolume() const override { return effectsVolume_; }
+
+    void playMusic(const std::string& file, bool loop) override {
+        report({{"ev", "music"}, {"file", file}, {"loop", loop}});
+    }
+
+    void stopMusic() override { report({{"ev", "music_stop"}}); }
+
+    void setMusicVolume(float volume) override {
+        musicVolume_ = clampVolume(volume);
+        report({{"ev", "music_volume"}, {"value", eventNumber(volume)}});
+    }
+    [[nodiscard]] float musicVolume() const override { return musicVolume_; }
+
+private:
+    static void report(nlohmann::json event) {
+        if (EventSink* sink = Engine::get().events()) sink->emit(std::move(event));
+    }
+
+    [[nodiscard]] static float clampVolume(float volume) {
+        return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    }
+
+    // The shortest decimal that reads back as `value`, so 0.3f shows as 0.3 in the event.
+    [[nodiscard]] static double eventNumber(float value) {
+        if (!std::isfinite(value)) return static_cast<double>(value);
+        char buffer[32];
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+            const double candidate = std::strtod(buffer, nullptr);
+            if (static_cast<float>(candidate) == value) return candidate;
+        }
+        return static_cast<double>(value);
+    }
+
+    EffectId lastId_ = 0;
+    float effectsVolume_ = 1.0f;
+    float musicVolume_ = 1.0f;
+};
+
+}  // namespace tiplow
