@@ -1,0 +1,1682 @@
+"""The girl of every activity and everything she wears, each layer cut around its design point."""
+import functools
+import math
+import random
+
+import cairo
+
+import art_common as ac
+from assetlib import Entry
+
+# The 320 x 480 activities draw sprites at the mean factor S but place them with the plain
+# factors, so one image pixel covers S/POSX design units across and S/POSY up. Drawing each
+# close-up layer through that ratio makes the layers meet exactly where the game puts them.
+POSX, POSY = 320 / 768.0, 480 / 1024.0
+S = (POSX + POSY) / 2.0
+KX, KY = S / POSX, S / POSY
+
+# Head frames: centre, half width, half height, tilt (radians, counter-clockwise, y up).
+# Every head item is drawn in unit-head coordinates, so the same number looks the same
+# in the close-up, on the full figure and in the thumbnails.
+HEAD_CLOSE = (384.0, 615.0, 205.0, 228.0, 0.0)
+_TILT = math.atan2(800 - 812, 372 - 332)
+HEAD_FULL = (349.5, 797.8, 44.0, 49.0, _TILT)
+EYE_U, EYE_V = 0.473, 0.175          # eye centres in unit-head coordinates
+SOCKET_RX, SOCKET_RY = 0.293, 0.21   # eye opening, unit-head
+IRIS_R = 0.166
+LIPS_V = -0.553
+CHEEK_U, CHEEK_V = 0.48, -0.20
+EAR_U, EAR_V = 0.94, -0.16
+
+HAIR_BROWN = (0.42, 0.25, 0.14)
+INK = (0.18, 0.10, 0.16)
+
+# Ten of each family; index 0 is item 1. Same index, same item in every view.
+HAIR = [  # (style, colour)
+    ("long", (0.47, 0.28, 0.15)), ("bob", (0.98, 0.82, 0.45)), ("ponytail", (0.16, 0.11, 0.12)),
+    ("curly", (0.78, 0.30, 0.14)), ("twintails", (0.98, 0.55, 0.72)), ("bun", (0.55, 0.42, 0.85)),
+    ("wavy", (0.70, 0.50, 0.30)), ("pixie", (0.25, 0.55, 0.85)), ("braids", (0.95, 0.62, 0.25)),
+    ("side", (0.93, 0.90, 0.82)),
+]
+EYE_COLOURS = [(0.45, 0.28, 0.16), (0.20, 0.55, 0.90), (0.20, 0.65, 0.35), (0.55, 0.30, 0.80),
+               (0.10, 0.70, 0.70), (0.90, 0.45, 0.60), (0.55, 0.55, 0.60), (0.85, 0.60, 0.15),
+               (0.15, 0.25, 0.60), (0.85, 0.25, 0.30)]
+LIP_COLOURS = [(0.93, 0.52, 0.58), (0.85, 0.15, 0.30), (0.95, 0.35, 0.55), (0.72, 0.20, 0.50),
+               (0.98, 0.45, 0.30), (0.60, 0.20, 0.25), (0.85, 0.45, 0.85), (0.95, 0.60, 0.45),
+               (0.45, 0.25, 0.70), (0.98, 0.25, 0.45)]
+SHADOW_COLOURS = [ac.VIOLET, ac.TEAL, (0.95, 0.55, 0.70), ac.SUNNY, (0.35, 0.60, 0.95),
+                  (0.55, 0.80, 0.40), ac.ORANGE, (0.70, 0.45, 0.35), ac.RASPBERRY,
+                  (0.60, 0.75, 0.95)]
+SHADOW_STYLE = ["solid", "fade", "glitter", "solid", "two", "fade", "glitter", "two", "solid",
+                "stars"]
+LASH_COLOURS = [INK, (0.20, 0.30, 0.85), ac.VIOLET, ac.RASPBERRY, ac.TEAL, (0.10, 0.10, 0.10),
+                (0.45, 0.20, 0.60), ac.ORANGE, (0.25, 0.60, 0.30), (0.85, 0.20, 0.55)]
+LASH_STYLE = [(4, 1.0), (5, 1.2), (6, 1.4), (3, 1.5), (7, 1.1), (5, 1.7), (6, 0.9), (4, 1.3),
+              (8, 1.2), (5, 1.5)]
+BLUSH_COLOURS = [(1.0, 0.55, 0.62), (1.0, 0.45, 0.50), (0.98, 0.60, 0.45), (0.90, 0.45, 0.75),
+                 (1.0, 0.40, 0.55), (0.95, 0.65, 0.70), (0.85, 0.40, 0.45), (1.0, 0.70, 0.55),
+                 (0.80, 0.50, 0.85), (1.0, 0.35, 0.40)]
+BLUSH_SHAPE = ["oval", "round", "heart", "oval", "dots", "star", "round", "oval", "heart", "lines"]
+BAND = [  # (kind, main colour, accent)
+    ("tiara", ac.SUNNY, ac.RASPBERRY), ("flowers", ac.RASPBERRY, ac.SUNNY), ("bow", ac.VIOLET, ac.PINK),
+    ("band", ac.TEAL, ac.WHITE), ("crown", ac.SUNNY, ac.TEAL), ("hearts", ac.RASPBERRY, ac.PINK),
+    ("stars", ac.VIOLET, ac.SUNNY), ("bow", ac.ORANGE, ac.BUTTER), ("flowers", ac.VIOLET, ac.MINT),
+    ("tiara", (0.80, 0.85, 0.95), ac.VIOLET),
+]
+EARRING = [("hoop", ac.SUNNY), ("drop", ac.RASPBERRY), ("star", ac.VIOLET), ("pearl", ac.WHITE),
+           ("heart", ac.RASPBERRY), ("hoop", ac.TEAL), ("flower", ac.ORANGE), ("drop", ac.VIOLET),
+           ("moon", ac.SUNNY), ("triple", ac.TEAL)]
+NECKLACE = [("pearls", ac.WHITE), ("heart", ac.RASPBERRY), ("beads", ac.TEAL), ("star", ac.SUNNY),
+            ("choker", ac.VIOLET), ("gem", (0.30, 0.60, 0.95)), ("flowers", ac.ORANGE),
+            ("pearls", ac.PINK), ("heart", ac.VIOLET), ("beads", ac.RASPBERRY)]
+DRESS = [("aline", ac.RASPBERRY, "dots"), ("tutu", ac.LILAC, "none"), ("long", ac.TEAL, "stars"),
+         ("aline", ac.SUNNY, "stripes"), ("tutu", ac.PINK, "hearts"), ("long", ac.VIOLET, "none"),
+         ("aline", ac.MINT, "flowers"), ("tutu", ac.ORANGE, "dots"), ("long", ac.SKY, "hearts"),
+         ("aline", (0.95, 0.40, 0.55), "stars")]
+SHOES = [("flat", ac.RASPBERRY), ("boot", ac.VIOLET), ("heel", ac.SUNNY), ("sneaker", ac.TEAL),
+         ("flat", ac.ORANGE), ("heel", ac.RASPBERRY), ("boot", ac.PINK), ("sneaker", ac.VIOLET),
+         ("flat", ac.SKY), ("heel", ac.MINT)]
+MASK = [("cat", ac.VIOLET), ("plain", ac.RASPBERRY), ("feather", ac.TEAL), ("star", ac.SUNNY),
+        ("plain", ac.SKY), ("cat", ac.PINK), ("feather", ac.ORANGE), ("butterfly", ac.VIOLET),
+        ("plain", (0.20, 0.20, 0.30)), ("butterfly", ac.RASPBERRY)]
+
+
+# ---------------------------------------------------------------- canvas and frames
+
+def layer_canvas(w, h, cx, cy, kx=1.0, ky=1.0):
+    """Surface of w x h pixels whose centre is design point (cx, cy); the context draws in
+    design units, y up, with one pixel covering kx by ky design units."""
+    surface, ctx = ac.new_surface(w, h)
+    ctx.translate(w / 2.0, h / 2.0)
+    ctx.scale(1.0 / kx, -1.0 / ky)
+    ctx.translate(-cx, -cy)
+    return surface, ctx
+
+
+class Head:
+    """Maps unit-head coordinates (x right, y up, face edge at radius 1) to design units."""
+
+    def __init__(self, frame):
+        self.cx, self.cy, self.rx, self.ry, self.tilt = frame
+
+    def pt(self, u, v):
+        c, s = math.cos(self.tilt), math.sin(self.tilt)
+        x, y = u * self.rx, v * self.ry
+        return self.cx + x * c - y * s, self.cy + x * s + y * c
+
+    def enter(self, ctx):
+        ctx.save()
+        ctx.translate(self.cx, self.cy)
+        ctx.rotate(self.tilt)
+        ctx.scale(self.rx, self.ry)
+
+    @property
+    def unit(self):
+        """Design units per close-up unit, for line widths."""
+        return self.rx / HEAD_CLOSE[2]
+
+
+def lw(head, w):
+    return max(0.8, w * head.unit)
+
+
+def head_path(ctx, head, fn):
+    """Builds a path in unit-head space, leaving the line width in design units."""
+    head.enter(ctx)
+    fn(ctx)
+    ctx.restore()
+
+
+def outline(ctx, head, fill, width=ac.OUTLINE_WIDTH, colour=ac.OUTLINE, alpha=1.0):
+    ac.fill_outline(ctx, fill, colour, lw(head, width), alpha)
+
+
+# ---------------------------------------------------------------- face parts
+
+def _face_shape(ctx):
+    ctx.new_sub_path()
+    ctx.move_to(0, 1.0)
+    ctx.curve_to(0.60, 1.0, 1.0, 0.62, 1.0, 0.05)
+    ctx.curve_to(1.0, -0.55, 0.55, -0.95, 0, -1.0)
+    ctx.curve_to(-0.55, -0.95, -1.0, -0.55, -1.0, 0.05)
+    ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
+    ctx.close_path()
+
+
+def _sockets(ctx, grow=0.0):
+    for side in (-1, 1):
+        ac.ellipse_path(ctx, side * EYE_U, EYE_V, SOCKET_RX + grow, SOCKET_RY + grow)
+
+
+def draw_eye_whites(ctx, head):
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: ac.ellipse_path(
+            c, s * EYE_U, EYE_V, SOCKET_RX + 0.05, SOCKET_RY + 0.05))
+        ac.set_color(ctx, ac.WHITE)
+        ctx.fill()
+        head_path(ctx, head, lambda c, s=side: ac.ellipse_path(
+            c, s * EYE_U, EYE_V + SOCKET_RY * 0.9, SOCKET_RX + 0.04, SOCKET_RY * 0.5))
+        ac.set_color(ctx, (0.86, 0.84, 0.92))
+        ctx.fill()
+
+
+def draw_iris(ctx, cx, cy, r, colour):
+    ac.radial_fill(ctx, cx, cy, r, ac.lighter(colour, 0.25), ac.darker(colour, 0.35), 1.0, 1.0)
+    ac.ellipse_path(ctx, cx, cy, r, r)
+    ctx.fill_preserve()
+    ac.set_color(ctx, ac.darker(colour, 0.55))
+    ctx.set_line_width(max(0.8, r * 0.12))
+    ctx.stroke()
+    ac.circle(ctx, cx, cy, r * 0.45, INK, None)
+    ac.circle(ctx, cx - r * 0.32, cy + r * 0.34, r * 0.26, ac.WHITE, None)
+    ac.circle(ctx, cx + r * 0.30, cy - r * 0.30, r * 0.12, ac.WHITE, None)
+
+
+def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0):
+    for side in (-1, 1):
+        ex = side * EYE_U
+
+        def arc(c):
+            c.move_to(ex - side * (SOCKET_RX + 0.02), EYE_V - 0.02)
+            c.curve_to(ex - side * SOCKET_RX * 0.7, EYE_V + SOCKET_RY * 1.35,
+                       ex + side * SOCKET_RX * 0.7, EYE_V + SOCKET_RY * 1.35,
+                       ex + side * (SOCKET_RX + 0.04), EYE_V + 0.03)
+        head_path(ctx, head, arc)
+        ac.set_color(ctx, colour)
+        ctx.set_line_width(lw(head, width))
+        ctx.stroke()
+        for i in range(lashes):
+            t = 0.55 + 0.45 * (i + 1) / float(lashes)
+            a = math.pi * (1 - t)
+            bx = ex + side * math.cos(a) * (SOCKET_RX + 0.02)
+            by = EYE_V + math.sin(a) * SOCKET_RY * 1.05
+
+            def lash(c, bx=bx, by=by, a=a):
+                c.move_to(bx, by)
+                c.curve_to(bx + side * 0.03 * length, by + 0.07 * length,
+                           bx + side * 0.09 * length, by + 0.10 * length,
+                           bx + side * 0.11 * length * math.cos(a * 0.5) + side * 0.02,
+                           by + 0.09 * length)
+            head_path(ctx, head, lash)
+            ctx.set_line_width(lw(head, width * 0.6))
+            ctx.stroke()
+
+
+def draw_closed_lids(ctx, head, skin=ac.SKIN):
+    head_path(ctx, head, lambda c: _sockets(c, 0.03))
+    ac.set_color(ctx, skin)
+    ctx.fill()
+    for side in (-1, 1):
+        ex = side * EYE_U
+
+        def arc(c):
+            c.move_to(ex - SOCKET_RX, EYE_V)
+            c.curve_to(ex - SOCKET_RX * 0.6, EYE_V - SOCKET_RY * 0.9,
+                       ex + SOCKET_RX * 0.6, EYE_V - SOCKET_RY * 0.9, ex + SOCKET_RX, EYE_V)
+        head_path(ctx, head, arc)
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width(lw(head, 6))
+        ctx.stroke()
+        for i in range(3):
+            t = 0.3 + 0.2 * i
+            bx = ex + side * (t * SOCKET_RX * 1.4 - SOCKET_RX * 0.2)
+            by = EYE_V - SOCKET_RY * 0.62
+
+            def lash(c, bx=bx, by=by):
+                c.move_to(bx, by)
+                c.line_to(bx + side * 0.03, by - 0.07)
+            head_path(ctx, head, lash)
+            ctx.set_line_width(lw(head, 4))
+            ctx.stroke()
+
+
+def draw_brows(ctx, head, mood="normal", colour=HAIR_BROWN, width=11.0):
+    for side in (-1, 1):
+        ex = side * EYE_U
+        inner, outer = ex - side * 0.20, ex + side * 0.22
+        base = EYE_V + 0.44
+        if mood == "happy":
+            pts = ((inner, base + 0.02), (ex, base + 0.16), (outer, base + 0.04))
+        elif mood == "angry":
+            pts = ((inner, base - 0.06), (ex, base + 0.02), (outer, base + 0.12))
+        elif mood == "sad":
+            pts = ((inner, base + 0.12), (ex, base + 0.06), (outer, base - 0.06))
+        else:
+            pts = ((inner, base), (ex, base + 0.09), (outer, base + 0.02))
+
+        def brow(c, pts=pts):
+            c.move_to(*pts[0])
+            c.curve_to(pts[1][0] - side * 0.05, pts[1][1], pts[1][0] + side * 0.05, pts[1][1],
+                       *pts[2])
+        head_path(ctx, head, brow)
+        ac.set_color(ctx, colour)
+        ctx.set_line_width(lw(head, width))
+        ctx.stroke()
+
+
+def _lips_path(ctx, mood="normal", w=0.26, h=0.11):
+    ctx.new_sub_path()
+    if mood == "happy":
+        ctx.move_to(-w * 1.1, LIPS_V + h * 0.4)
+        ctx.curve_to(-w * 0.5, LIPS_V + h * 0.15, w * 0.5, LIPS_V + h * 0.15, w * 1.1, LIPS_V + h * 0.4)
+        ctx.curve_to(w * 0.8, LIPS_V - h * 1.6, -w * 0.8, LIPS_V - h * 1.6, -w * 1.1, LIPS_V + h * 0.4)
+    elif mood == "angry":
+        ctx.move_to(-w * 0.8, LIPS_V - h * 0.5)
+        ctx.curve_to(-w * 0.4, LIPS_V + h * 0.6, w * 0.4, LIPS_V + h * 0.6, w * 0.8, LIPS_V - h * 0.5)
+        ctx.curve_to(w * 0.4, LIPS_V - h * 0.05, -w * 0.4, LIPS_V - h * 0.05, -w * 0.8, LIPS_V - h * 0.5)
+    else:
+        ctx.move_to(-w, LIPS_V)
+        ctx.curve_to(-w * 0.6, LIPS_V + h * 0.9, -w * 0.2, LIPS_V + h * 1.1, 0, LIPS_V + h * 0.55)
+        ctx.curve_to(w * 0.2, LIPS_V + h * 1.1, w * 0.6, LIPS_V + h * 0.9, w, LIPS_V)
+        ctx.curve_to(w * 0.6, LIPS_V - h * 1.3, -w * 0.6, LIPS_V - h * 1.3, -w, LIPS_V)
+    ctx.close_path()
+
+
+def draw_lips(ctx, head, colour, mood="normal", gloss=True):
+    head_path(ctx, head, lambda c: _lips_path(c, mood))
+    outline(ctx, head, colour, 3.0, ac.darker(colour, 0.45))
+    if mood == "happy":
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, LIPS_V - 0.065, 0.12, 0.035))
+        ac.set_color(ctx, ac.WHITE)
+        ctx.fill()
+    elif mood == "normal":
+        def line(c):
+            c.move_to(-0.24, LIPS_V)
+            c.curve_to(-0.1, LIPS_V - 0.03, 0.1, LIPS_V - 0.03, 0.24, LIPS_V)
+        head_path(ctx, head, line)
+        ac.set_color(ctx, ac.darker(colour, 0.45))
+        ctx.set_line_width(lw(head, 2.5))
+        ctx.stroke()
+        if gloss:
+            head_path(ctx, head, lambda c: ac.ellipse_path(c, 0.08, LIPS_V - 0.06, 0.06, 0.018))
+            ctx.set_source_rgba(1, 1, 1, 0.6)
+            ctx.fill()
+
+
+def draw_nose(ctx, head):
+    def nose(c):
+        c.move_to(-0.05, -0.20)
+        c.curve_to(-0.02, -0.25, 0.03, -0.25, 0.06, -0.20)
+    head_path(ctx, head, nose)
+    ac.set_color(ctx, ac.darker(ac.SKIN, 0.3))
+    ctx.set_line_width(lw(head, 4))
+    ctx.stroke()
+
+
+def draw_head_base(ctx, head, with_holes=True, ears=True):
+    """Face, ears and features that never change; the eye openings are cut out so the
+    eye whites and pupils drawn underneath show through."""
+    if ears:
+        for side in (-1, 1):
+            head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * 0.97, 0.0, 0.13, 0.21))
+            outline(ctx, head, ac.SKIN)
+    head_path(ctx, head, _face_shape)
+    outline(ctx, head, ac.SKIN)
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * CHEEK_U, CHEEK_V, 0.16, 0.09))
+        ac.set_color(ctx, ac.CHEEK, 0.35)
+        ctx.fill()
+    draw_nose(ctx, head)
+    if with_holes:
+        ctx.save()
+        ctx.set_operator(cairo.OPERATOR_CLEAR)
+        head_path(ctx, head, _sockets)
+        ctx.fill()
+        ctx.restore()
+        head_path(ctx, head, _sockets)
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width(lw(head, 3))
+        ctx.stroke()
+
+
+# ---------------------------------------------------------------- hair
+
+def _hair_cap(ctx, style):
+    """Top of the head and the fringe, unit-head space."""
+    ctx.new_sub_path()
+    ctx.move_to(-1.12, -0.05)
+    ctx.curve_to(-1.22, 0.9, -0.6, 1.28, 0, 1.28)
+    ctx.curve_to(0.6, 1.28, 1.22, 0.9, 1.12, -0.05)
+    if style == "side":
+        ctx.curve_to(1.0, 0.35, 0.9, 0.55, 0.7, 0.72)
+        ctx.curve_to(0.2, 0.68, -0.4, 0.60, -1.0, 0.20)
+    elif style in ("bob", "pixie"):
+        ctx.curve_to(1.02, 0.4, 0.9, 0.62, 0.8, 0.66)
+        for i in range(5):
+            x0 = 0.8 - 0.32 * (i + 1)
+            ctx.curve_to(x0 + 0.22, 0.62, x0 + 0.12, 0.72, x0, 0.66)
+        ctx.curve_to(-0.9, 0.62, -1.02, 0.4, -1.12, -0.05)
+    else:
+        ctx.curve_to(1.02, 0.45, 0.75, 0.75, 0.25, 0.70)
+        ctx.curve_to(0.05, 0.78, 0.02, 0.90, 0.0, 0.95)
+        ctx.curve_to(-0.02, 0.90, -0.05, 0.78, -0.25, 0.70)
+        ctx.curve_to(-0.75, 0.75, -1.02, 0.45, -1.12, -0.05)
+    ctx.close_path()
+
+
+def _side_lock(ctx, side, bottom, width=0.30, wave=0.0):
+    """A lock falling from the crown past the cheek; bottom is the tip height, unit-head."""
+    outer = 1.08 + width * 0.5
+    inner_y = max(bottom + 0.25, -0.75)
+    ctx.new_sub_path()
+    ctx.move_to(side * 0.80, 0.80)
+    ctx.curve_to(side * 1.10, 0.72, side * (outer + 0.02), 0.45, side * outer, 0.15)
+    steps = 8
+    for i in range(1, steps + 1):
+        t = i / float(steps)
+        y = 0.15 + (bottom + 0.12 - 0.15) * t
+        ctx.line_to(side * (outer + 0.06 * t + wave * math.sin(t * 9.0)), y)
+    tip_in = 0.92 if bottom > -0.9 else 0.62
+    ctx.curve_to(side * (outer + 0.04), bottom - 0.05, side * (tip_in + 0.15), bottom - 0.08,
+                 side * tip_in, bottom + 0.02)
+    if bottom <= -0.9:
+        ctx.curve_to(side * 0.66, -0.95, side * 0.92, -0.78, side * 0.96, inner_y)
+    ctx.curve_to(side * 1.0, 0.0, side * 0.99, 0.35, side * 0.90, 0.55)
+    ctx.close_path()
+
+
+def draw_hair(ctx, head, idx):
+    style, colour = HAIR[idx]
+    dark = ac.darker(colour, 0.35)
+    parts = []
+    if style == "long":
+        parts = [lambda c: _side_lock(c, -1, -2.3, 0.36), lambda c: _side_lock(c, 1, -2.3, 0.36)]
+    elif style == "bob":
+        parts = [lambda c: _side_lock(c, -1, -0.75, 0.26), lambda c: _side_lock(c, 1, -0.75, 0.26)]
+    elif style == "ponytail":
+        parts = [lambda c: _side_lock(c, -1, -0.30, 0.18), lambda c: _side_lock(c, 1, -0.30, 0.18),
+                 lambda c: _ponytail(c, 1)]
+    elif style == "curly":
+        parts = [lambda c: _curls(c, -1, -1.9), lambda c: _curls(c, 1, -1.9)]
+    elif style == "twintails":
+        parts = [lambda c: _ponytail(c, -1), lambda c: _ponytail(c, 1)]
+    elif style == "bun":
+        parts = [lambda c: _side_lock(c, -1, -0.45, 0.2), lambda c: _side_lock(c, 1, -0.45, 0.2),
+                 lambda c: ac.ellipse_path(c, 0, 1.42, 0.42, 0.32)]
+    elif style == "wavy":
+        parts = [lambda c: _side_lock(c, -1, -2.0, 0.34, 0.06), lambda c: _side_lock(c, 1, -2.0, 0.34, 0.06)]
+    elif style == "pixie":
+        parts = [lambda c: _side_lock(c, -1, 0.05, 0.14), lambda c: _side_lock(c, 1, 0.05, 0.14)]
+    elif style == "braids":
+        parts = [lambda c: _braid(c, -1), lambda c: _braid(c, 1)]
+    elif style == "side":
+        parts = [lambda c: _side_lock(c, -1, -1.2, 0.30), lambda c: _side_lock(c, 1, -2.1, 0.40, 0.03)]
+    # Long locks hang with gravity even when the head is tilted; the cap, drawn last,
+    # hides where they meet it.
+    hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.3))
+    for fn in parts:
+        head_path(ctx, hanging, fn)
+        outline(ctx, head, colour)
+    head_path(ctx, head, lambda c: _hair_cap(c, style))
+    outline(ctx, head, colour)
+    # Shine and strand lines give the flat mass some volume.
+    head_path(ctx, head, lambda c: ac.ellipse_path(c, -0.35, 1.05, 0.30, 0.08, 0.35))
+    ctx.set_source_rgba(1, 1, 1, 0.35)
+    ctx.fill()
+    for x in (-0.6, -0.2, 0.3, 0.65):
+        def strand(c, x=x):
+            c.move_to(x * 0.5, 1.2)
+            c.curve_to(x * 0.9, 1.1, x * 1.1, 0.95, x * 1.15, 0.78)
+        head_path(ctx, head, strand)
+        ac.set_color(ctx, dark, 0.6)
+        ctx.set_line_width(lw(head, 3))
+        ctx.stroke()
+    if style == "bun":
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, 1.42, 0.42, 0.32))
+        outline(ctx, head, colour)
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, 1.20, 0.28, 0.06))
+        outline(ctx, head, ac.RASPBERRY, 2.5)
+
+
+def _ponytail(ctx, side):
+    ctx.new_sub_path()
+    ctx.move_to(side * 0.95, 0.75)
+    ctx.curve_to(side * 1.7, 0.9, side * 1.75, -0.3, side * 1.35, -1.2)
+    ctx.curve_to(side * 1.30, -0.6, side * 1.15, 0.1, side * 0.95, 0.35)
+    ctx.close_path()
+
+
+def _curls(ctx, side, bottom):
+    y = 0.6
+    i = 0
+    while y > bottom:
+        ac.ellipse_path(ctx, side * (1.05 + 0.08 * (i % 2)), y, 0.2, 0.16)
+        y -= 0.22
+        i += 1
+
+
+def _braid(ctx, side):
+    y = 0.4
+    while y > -1.8:
+        ac.ellipse_path(ctx, side * 1.08, y, 0.13, 0.15)
+        y -= 0.22
+
+
+# ---------------------------------------------------------------- make-up and jewellery
+
+def draw_eye_shadow(ctx, head, idx):
+    colour, style = SHADOW_COLOURS[idx], SHADOW_STYLE[idx]
+    for side in (-1, 1):
+        ex = side * EYE_U
+        ctx.save()
+        # Only the lid above the eye opening: never over the eye, never below it.
+        head_path(ctx, head, lambda c: c.rectangle(ex - 0.6, EYE_V, 1.2, 0.6))
+        ctx.clip()
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX + 0.05,
+                                                       SOCKET_RY + 0.19))
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX + 0.03,
+                                                       SOCKET_RY + 0.03))
+        ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+        ctx.clip()
+        x0, y0 = head.pt(ex, EYE_V)
+        x1, y1 = head.pt(ex, EYE_V + 0.42)
+        if style == "fade":
+            ac.linear_fill(ctx, x0, y0, x1, y1, colour, colour, 0.95, 0.15)
+        elif style == "two":
+            ac.linear_fill(ctx, x0, y0, x1, y1, colour, ac.SUNNY, 0.9, 0.7)
+        else:
+            ac.set_color(ctx, colour, 0.8)
+        ctx.paint()
+        if style in ("glitter", "stars"):
+            rnd = random.Random(idx * 7 + (side > 0))
+            for _ in range(14):
+                u = ex + rnd.uniform(-0.3, 0.3)
+                v = EYE_V + rnd.uniform(0.18, 0.36)
+                px, py = head.pt(u, v)
+                if style == "stars":
+                    ac.star_path(ctx, px, py, 9 * head.unit, 4 * head.unit)
+                else:
+                    ac.ellipse_path(ctx, px, py, 3 * head.unit, 3 * head.unit)
+                ctx.set_source_rgba(1, 1, 1, 0.9)
+                ctx.fill()
+        ctx.restore()
+
+
+def draw_lashes(ctx, head, idx):
+    count, length = LASH_STYLE[idx]
+    draw_upper_lid(ctx, head, LASH_COLOURS[idx], count, length, 7.0)
+
+
+def draw_blush(ctx, head, idx):
+    colour, shape = BLUSH_COLOURS[idx], BLUSH_SHAPE[idx]
+    for side in (-1, 1):
+        cx, cy = head.pt(side * CHEEK_U, CHEEK_V)
+        u = head.unit
+        if shape in ("oval", "round"):
+            ry = 34 if shape == "oval" else 46
+            ctx.save()
+            ctx.translate(cx, cy)
+            ctx.scale(1.0, ry / 60.0)
+            ac.radial_fill(ctx, 0, 0, 60 * u, colour, colour, 0.85, 0.0)
+            ac.ellipse_path(ctx, 0, 0, 60 * u, 60 * u)
+            ctx.fill()
+            ctx.restore()
+        elif shape == "heart":
+            ac.heart_path(ctx, cx, cy, 60 * u)
+            ac.set_color(ctx, colour, 0.7)
+            ctx.fill()
+        elif shape == "star":
+            ac.star_path(ctx, cx, cy, 38 * u, 17 * u)
+            ac.set_color(ctx, colour, 0.7)
+            ctx.fill()
+        elif shape == "dots":
+            for dx, dy in ((-22, 8), (0, -6), (22, 8), (-10, 18), (12, 18)):
+                ac.ellipse_path(ctx, cx + dx * u, cy + dy * u, 8 * u, 8 * u)
+            ac.set_color(ctx, colour, 0.8)
+            ctx.fill()
+        else:
+            for dx in (-20, 0, 20):
+                ctx.move_to(cx + (dx - 8) * u, cy - 14 * u)
+                ctx.line_to(cx + (dx + 8) * u, cy + 14 * u)
+            ac.set_color(ctx, colour, 0.85)
+            ctx.set_line_width(7 * u)
+            ctx.stroke()
+
+
+def draw_headband(ctx, head, idx):
+    kind, main, accent = BAND[idx]
+    u = head.unit
+
+    def band(c):
+        c.new_sub_path()
+        c.arc(0, 0.05, 1.16, math.radians(25), math.radians(155))
+        c.arc_negative(0, 0.05, 1.03, math.radians(155), math.radians(25))
+        c.close_path()
+    head_path(ctx, head, band)
+    outline(ctx, head, main)
+    if kind in ("tiara", "crown"):
+        pts = [(-0.55, 1.08), (-0.3, 1.45 if kind == "crown" else 1.3), (0, 1.6),
+               (0.3, 1.45 if kind == "crown" else 1.3), (0.55, 1.08)]
+
+        def tiara(c):
+            c.move_to(-0.62, 1.0)
+            for i, (x, y) in enumerate(pts):
+                c.line_to(x, y)
+                if i < len(pts) - 1:
+                    c.line_to((x + pts[i + 1][0]) / 2, 1.15)
+            c.line_to(0.62, 1.0)
+            c.close_path()
+        head_path(ctx, head, tiara)
+        outline(ctx, head, main)
+        for x, y in pts[1:4]:
+            px, py = head.pt(x, y)
+            ac.circle(ctx, px, py, 9 * u, accent, ac.OUTLINE, lw(head, 2))
+    elif kind == "bow":
+        bx, by = head.pt(0.55, 1.0)
+        for side in (-1, 1):
+            ac.ellipse(ctx, bx + side * 38 * u, by + 8 * u, 40 * u, 26 * u, main, ac.OUTLINE,
+                       lw(head, 3), side * 0.4)
+        ac.circle(ctx, bx, by + 6 * u, 14 * u, accent, ac.OUTLINE, lw(head, 3))
+    elif kind in ("flowers", "hearts", "stars"):
+        for i in range(5):
+            a = math.radians(40 + i * 25)
+            px, py = head.pt(1.1 * math.cos(a), 0.05 + 1.1 * math.sin(a))
+            if kind == "flowers":
+                ac.flower_path(ctx, px, py, 34 * u)
+                outline(ctx, head, main if i % 2 else accent, 2.5)
+                ac.circle(ctx, px, py, 8 * u, ac.SUNNY, None)
+            elif kind == "hearts":
+                ac.heart_path(ctx, px, py, 40 * u)
+                outline(ctx, head, main if i % 2 else accent, 2.5)
+            else:
+                ac.star_path(ctx, px, py, 24 * u, 11 * u)
+                outline(ctx, head, accent if i % 2 else main, 2.5)
+    else:
+        for i in range(7):
+            a = math.radians(35 + i * 18.3)
+            px, py = head.pt(1.095 * math.cos(a), 0.05 + 1.095 * math.sin(a))
+            ac.circle(ctx, px, py, 6 * u, accent, None)
+
+
+def draw_earrings(ctx, head, idx):
+    kind, colour = EARRING[idx]
+    u = head.unit
+    for side in (-1, 1):
+        x, y = head.pt(side * EAR_U, EAR_V - 0.06)
+        w = lw(head, 3)
+        if kind == "hoop":
+            ac.circle(ctx, x, y - 30 * u, 28 * u, None, ac.darker(colour, 0.2), 9 * u)
+        elif kind == "drop":
+            ctx.move_to(x, y)
+            ctx.curve_to(x + 24 * u, y - 40 * u, x + 20 * u, y - 70 * u, x, y - 72 * u)
+            ctx.curve_to(x - 20 * u, y - 70 * u, x - 24 * u, y - 40 * u, x, y)
+            ctx.close_path()
+            ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+        elif kind == "star":
+            ac.star_path(ctx, x, y - 34 * u, 28 * u, 12 * u)
+            ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+        elif kind == "pearl":
+            ac.circle(ctx, x, y - 16 * u, 15 * u, colour, ac.OUTLINE, w)
+            ac.highlight(ctx, x - 5 * u, y - 12 * u, 5 * u, 3 * u)
+        elif kind == "heart":
+            ac.heart_path(ctx, x, y - 34 * u, 44 * u)
+            ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+        elif kind == "flower":
+            ac.flower_path(ctx, x, y - 28 * u, 30 * u)
+            ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+            ac.circle(ctx, x, y - 28 * u, 7 * u, ac.SUNNY, None)
+        elif kind == "moon":
+            ctx.arc(x, y - 32 * u, 26 * u, 0, 2 * math.pi)
+            ctx.new_sub_path()
+            ctx.arc_negative(x + side * 14 * u, y - 26 * u, 22 * u, 2 * math.pi, 0)
+            ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+            ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+            ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+        else:
+            for k in range(3):
+                ac.circle(ctx, x, y - (14 + 24 * k) * u, (8 + 3 * k) * u, colour, ac.OUTLINE, w)
+        ac.circle(ctx, x, y, 6 * u, ac.SUNNY, ac.OUTLINE, lw(head, 2))
+
+
+def draw_necklace(ctx, neck, idx, u=1.0):
+    """neck = (x centre, y of the neck base, half width); the chain hangs below it."""
+    kind, colour = NECKLACE[idx]
+    nx, ny, half = neck
+    depth = 70 * u if kind != "choker" else 12 * u
+    if kind == "choker":
+        ny += 30 * u
+
+    def chain_point(t):
+        x = nx - half + 2 * half * t
+        y = ny - depth * math.sin(math.pi * t)
+        return x, y
+    if kind in ("pearls", "beads"):
+        for i in range(17):
+            x, y = chain_point(i / 16.0)
+            r = (8 if kind == "pearls" else 10) * u
+            col = colour if kind == "pearls" or i % 2 else ac.SUNNY
+            ac.circle(ctx, x, y, r, col, ac.OUTLINE, 2 * u)
+    else:
+        ctx.move_to(*chain_point(0))
+        for i in range(1, 33):
+            ctx.line_to(*chain_point(i / 32.0))
+        ac.set_color(ctx, ac.darker(ac.SUNNY, 0.1) if kind != "choker" else colour)
+        ctx.set_line_width((5 if kind != "choker" else 16) * u)
+        ctx.stroke()
+    px, py = nx, ny - depth - (22 if kind != "choker" else 14) * u
+    w = 3 * u
+    if kind == "heart":
+        ac.heart_path(ctx, px, py, 50 * u)
+        ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+    elif kind == "star":
+        ac.star_path(ctx, px, py, 30 * u, 13 * u)
+        ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+    elif kind == "gem":
+        ctx.move_to(px, py + 24 * u)
+        ctx.line_to(px + 20 * u, py + 4 * u)
+        ctx.line_to(px, py - 26 * u)
+        ctx.line_to(px - 20 * u, py + 4 * u)
+        ctx.close_path()
+        ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+        ac.highlight(ctx, px - 6 * u, py + 6 * u, 5 * u, 8 * u)
+    elif kind == "flowers":
+        ac.flower_path(ctx, px, py, 36 * u)
+        ac.fill_outline(ctx, colour, ac.OUTLINE, w)
+        ac.circle(ctx, px, py, 8 * u, ac.SUNNY, None)
+    elif kind == "choker":
+        ac.circle(ctx, px, py + 4 * u, 10 * u, ac.SUNNY, ac.OUTLINE, w)
+    elif kind == "pearls":
+        ac.circle(ctx, px, py + 8 * u, 13 * u, colour, ac.OUTLINE, w)
+
+
+def draw_mask(ctx, head, idx):
+    kind, colour = MASK[idx]
+    u = head.unit
+
+    def shape(c):
+        c.new_sub_path()
+        c.move_to(-0.95, EYE_V + 0.18)
+        if kind == "cat":
+            c.line_to(-0.85, EYE_V + 0.62)
+            c.line_to(-0.55, EYE_V + 0.32)
+            c.curve_to(-0.2, EYE_V + 0.36, 0.2, EYE_V + 0.36, 0.55, EYE_V + 0.32)
+            c.line_to(0.85, EYE_V + 0.62)
+            c.line_to(0.95, EYE_V + 0.18)
+        elif kind == "butterfly":
+            c.curve_to(-1.2, EYE_V + 0.8, -0.3, EYE_V + 0.7, 0, EYE_V + 0.25)
+            c.curve_to(0.3, EYE_V + 0.7, 1.2, EYE_V + 0.8, 0.95, EYE_V + 0.18)
+        else:
+            c.curve_to(-0.8, EYE_V + 0.42, -0.3, EYE_V + 0.36, 0, EYE_V + 0.28)
+            c.curve_to(0.3, EYE_V + 0.36, 0.8, EYE_V + 0.42, 0.95, EYE_V + 0.18)
+        c.curve_to(0.9, EYE_V - 0.28, 0.3, EYE_V - 0.30, 0.0, EYE_V - 0.12)
+        c.curve_to(-0.3, EYE_V - 0.30, -0.9, EYE_V - 0.28, -0.95, EYE_V + 0.18)
+        c.close_path()
+        for side in (-1, 1):
+            ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX * 0.85, SOCKET_RY * 0.8)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    head_path(ctx, head, shape)
+    outline(ctx, head, colour)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    if kind == "feather":
+        for i, a in enumerate((0.5, 0.8, 1.1)):
+            x0, y0 = head.pt(0.7, EYE_V + 0.3)
+            x1, y1 = head.pt(0.7 + 0.9 * math.cos(a), EYE_V + 0.3 + 0.9 * math.sin(a))
+            ac.ellipse(ctx, (x0 + x1) / 2, (y0 + y1) / 2, 70 * u, 18 * u,
+                       [ac.SUNNY, ac.RASPBERRY, ac.VIOLET][i], ac.OUTLINE, lw(head, 2.5),
+                       math.atan2(y1 - y0, x1 - x0))
+    elif kind == "star":
+        for side in (-1, 1):
+            px, py = head.pt(side * 0.85, EYE_V + 0.35)
+            ac.star_path(ctx, px, py, 34 * u, 15 * u)
+            outline(ctx, head, ac.RASPBERRY, 2.5)
+    for side in (-1, 1):
+        for k in range(3):
+            px, py = head.pt(side * (0.18 + 0.09 * k), EYE_V - 0.12 + 0.05 * k)
+            ac.circle(ctx, px, py, 5 * u, ac.WHITE, None)
+
+
+# ---------------------------------------------------------------- full figure
+
+FIG_NECK = (352.0, 742.0, 18.0)     # neck base centre x, y and half width, full figure
+FIG_HIP_Y = 560.0
+
+
+def draw_full_body(ctx):
+    head = Head(HEAD_FULL)
+    skin = ac.SKIN
+    # Legs.
+    for x0, x1 in ((322, 330), (372, 380)):
+        ctx.move_to(x0 - 26, 560)
+        ctx.curve_to(x0 - 30, 420, x1 - 20, 300, x1 - 15, 190)
+        ctx.line_to(x1 + 15, 190)
+        ctx.curve_to(x1 + 20, 300, x0 + 32, 420, x0 + 32, 560)
+        ctx.close_path()
+        ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
+        ac.ellipse(ctx, x1 + 6, 178, 24, 13, skin, ac.OUTLINE, 3)
+    # Torso in a plain leotard the dresses cover.
+    ctx.move_to(318, 735)
+    ctx.curve_to(300, 700, 310, 640, 320, 600)
+    ctx.curve_to(300, 570, 300, 540, 310, 520)
+    ctx.line_to(402, 520)
+    ctx.curve_to(410, 545, 408, 575, 388, 600)
+    ctx.curve_to(398, 640, 405, 700, 386, 735)
+    ctx.close_path()
+    ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
+    ctx.move_to(312, 690)
+    ctx.curve_to(306, 640, 316, 610, 320, 600)
+    ctx.curve_to(300, 570, 300, 540, 310, 520)
+    ctx.line_to(402, 520)
+    ctx.curve_to(410, 545, 408, 575, 388, 600)
+    ctx.curve_to(396, 630, 402, 660, 396, 690)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, 3)
+    # Arms hang beside the dress.
+    for side, sx in ((-1, 316), (1, 390)):
+        ctx.move_to(sx, 725)
+        ctx.curve_to(sx + side * 34, 700, sx + side * 40, 620, sx + side * 36, 520)
+        ctx.line_to(sx + side * 14, 520)
+        ctx.curve_to(sx + side * 16, 620, sx + side * 8, 680, sx - side * 8, 700)
+        ctx.close_path()
+        ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
+        ac.circle(ctx, sx + side * 23, 512, 12, skin, ac.OUTLINE, 3)
+    # Neck.
+    nx, ny, half = FIG_NECK
+    ac.rounded_rect(ctx, nx - half, ny - 12, half * 2, 40, 8, skin, ac.OUTLINE, 3)
+    draw_head_base(ctx, head)
+    return head
+
+
+DRESS_HEM = {"aline": 440, "tutu": 480, "long": 300}
+
+
+def draw_dress(ctx, idx):
+    kind, colour, pattern = DRESS[idx]
+    hem = DRESS_HEM[kind]
+    flare = {"aline": 95, "tutu": 120, "long": 110}[kind]
+    path = []
+
+    def body(c):
+        c.move_to(318, 728)
+        c.line_to(330, 728)
+        c.curve_to(340, 715, 366, 715, 376, 728)
+        c.line_to(388, 728)
+        c.curve_to(400, 690, 396, 640, 386, 600)
+        c.curve_to(390 + flare * 0.3, 560, 352 + flare, hem + 40, 352 + flare, hem)
+        if kind == "tutu":
+            for i in range(8):
+                x0 = 352 + flare - (i + 1) * flare * 2 / 8.0
+                c.curve_to(x0 + flare / 8.0 + 5, hem - 18, x0 + 5, hem - 18, x0, hem)
+        else:
+            c.curve_to(352 + flare * 0.5, hem - 14, 352 - flare * 0.5, hem - 14, 352 - flare, hem)
+        c.curve_to(352 - flare, hem + 40, 314 - flare * 0.3, 560, 320, 600)
+        c.curve_to(308, 640, 304, 690, 318, 728)
+        c.close_path()
+    path.append(body)
+    body(ctx)
+    ac.fill_outline(ctx, colour, ac.OUTLINE, 3)
+    ctx.save()
+    body(ctx)
+    ctx.clip()
+    rnd = random.Random(100 + idx)
+    if pattern == "stripes":
+        for y in range(hem, 740, 26):
+            ctx.rectangle(200, y, 300, 10)
+        ctx.set_source_rgba(1, 1, 1, 0.55)
+        ctx.fill()
+    elif pattern != "none":
+        for _ in range(40):
+            x, y = rnd.uniform(250, 450), rnd.uniform(hem, 720)
+            if pattern == "dots":
+                ac.ellipse_path(ctx, x, y, 6, 6)
+            elif pattern == "stars":
+                ac.star_path(ctx, x, y, 9, 4)
+            elif pattern == "hearts":
+                ac.heart_path(ctx, x, y, 14)
+            else:
+                ac.flower_path(ctx, x, y, 12)
+        ctx.set_source_rgba(1, 1, 1, 0.7)
+        ctx.fill()
+    ctx.restore()
+    # Waist ribbon.
+    ctx.move_to(320, 600)
+    ctx.curve_to(340, 590, 366, 590, 386, 600)
+    ac.set_color(ctx, ac.darker(colour, 0.25))
+    ctx.set_line_width(8)
+    ctx.stroke()
+    ac.circle(ctx, 352, 595, 7, ac.SUNNY, ac.OUTLINE, 2)
+
+
+def draw_shoes(ctx, idx):
+    kind, colour = SHOES[idx]
+    for fx in (336, 386):
+        if kind == "boot":
+            ac.rounded_rect(ctx, fx - 14, 180, 28, 80, 10, colour, ac.OUTLINE, 3)
+        ctx.move_to(fx - 20, 185)
+        ctx.curve_to(fx - 24, 170, fx - 10, 162, fx + 8, 163)
+        ctx.curve_to(fx + 30, 163, fx + 34, 175, fx + 30, 188)
+        ctx.curve_to(fx + 15, 196, fx - 5, 196, fx - 20, 185)
+        ctx.close_path()
+        ac.fill_outline(ctx, colour, ac.OUTLINE, 3)
+        if kind == "heel":
+            ac.rounded_rect(ctx, fx - 22, 148, 7, 22, 2, ac.darker(colour, 0.3), ac.OUTLINE, 2)
+            ac.circle(ctx, fx + 12, 186, 5, ac.SUNNY, None)
+        elif kind == "sneaker":
+            ctx.rectangle(fx - 16, 166, 44, 5)
+            ac.set_color(ctx, ac.WHITE)
+            ctx.fill()
+            for k in range(3):
+                ctx.move_to(fx - 4 + k * 7, 186)
+                ctx.line_to(fx + k * 7, 180)
+            ac.set_color(ctx, ac.WHITE)
+            ctx.set_line_width(2)
+            ctx.stroke()
+        elif kind == "flat":
+            ac.flower_path(ctx, fx + 12, 184, 10)
+            ac.set_color(ctx, ac.WHITE)
+            ctx.fill()
+
+
+# ---------------------------------------------------------------- close-up body
+
+NECK_CLOSE = (384.0, 330.0, 66.0)
+
+
+def draw_close_body(ctx):
+    head = Head(HEAD_CLOSE)
+    # Shoulders and a soft spa top; the shelf hides the lowest part.
+    ctx.move_to(40, -20)
+    ctx.curve_to(40, 200, 120, 300, 300, 320)
+    ctx.line_to(468, 320)
+    ctx.curve_to(648, 300, 728, 200, 728, -20)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.SKIN, ac.OUTLINE)
+    ctx.move_to(60, -20)
+    ctx.curve_to(70, 120, 120, 170, 200, 190)
+    ctx.curve_to(300, 150, 468, 150, 568, 190)
+    ctx.curve_to(648, 170, 698, 120, 708, -20)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.PINK, ac.OUTLINE)
+    nx, ny, half = NECK_CLOSE
+    ctx.move_to(nx - half, 470)
+    ctx.line_to(nx - half - 6, ny)
+    ctx.curve_to(nx - half - 20, ny - 20, nx + half + 20, ny - 20, nx + half + 6, ny)
+    ctx.line_to(nx + half, 470)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.SKIN, ac.OUTLINE)
+    ac.ellipse(ctx, nx, 400, half, 18, ac.darker(ac.SKIN, 0.06), None)
+    draw_head_base(ctx, head)
+    draw_brows(ctx, head, "normal", HAIR_BROWN, 13)
+    # A small mouth for the spa, which has no lips layer; the make-up lips cover it.
+    def mouth(c):
+        c.move_to(-0.16, LIPS_V + 0.01)
+        c.curve_to(-0.06, LIPS_V - 0.07, 0.06, LIPS_V - 0.07, 0.16, LIPS_V + 0.01)
+    head_path(ctx, head, mouth)
+    ac.set_color(ctx, ac.darker(LIP_COLOURS[0], 0.2))
+    ctx.set_line_width(7)
+    ctx.stroke()
+    return head
+
+
+def draw_salon_body(ctx):
+    # Salon cape over the shoulders.
+    ctx.move_to(30, -60)
+    ctx.curve_to(40, 150, 140, 250, 300, 270)
+    ctx.line_to(460, 270)
+    ctx.curve_to(620, 250, 720, 150, 730, -60)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.LILAC, ac.OUTLINE)
+    rnd = random.Random(5)
+    for _ in range(30):
+        x, y = rnd.uniform(80, 690), rnd.uniform(-40, 200)
+        ac.star_path(ctx, x, y, 10, 4.5)
+        ctx.set_source_rgba(1, 1, 1, 0.7)
+        ctx.fill()
+    ctx.move_to(330, 360)
+    ctx.line_to(324, 262)
+    ctx.curve_to(350, 240, 410, 240, 436, 262)
+    ctx.line_to(430, 360)
+    ctx.close_path()
+    ac.fill_outline(ctx, ac.SKIN, ac.OUTLINE)
+    ac.ellipse(ctx, 380, 268, 62, 14, ac.WHITE, ac.OUTLINE)
+    head = Head(SALON_HEAD)
+    draw_head_base(ctx, head, with_holes=False)
+    # The salon's eyes are fixed points of their own, not the unit-head ones.
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for x, y in SALON_EYES:
+        ac.ellipse_path(ctx, x, y, 56, 44)
+    ctx.fill()
+    ctx.restore()
+    for x, y in SALON_EYES:
+        ac.ellipse(ctx, x, y, 56, 44, None, ac.OUTLINE, 3)
+    # The scalp under the strands, in the strands' own light brown so gaps do not show skin.
+    ctx.save()
+    head_path(ctx, head, _face_shape)
+    ctx.clip()
+    head.enter(ctx)
+    ctx.move_to(-1.1, -0.05)
+    ctx.curve_to(-0.9, 0.55, -0.5, 0.78, 0, 0.80)
+    ctx.curve_to(0.5, 0.78, 0.9, 0.55, 1.1, -0.05)
+    ctx.line_to(1.2, 1.2)
+    ctx.line_to(-1.2, 1.2)
+    ctx.close_path()
+    ctx.restore()
+    ctx.set_source_rgb(236 / 255.0, 188 / 255.0, 147 / 255.0)
+    ctx.fill()
+    ctx.restore()
+
+
+SALON_HEAD = (380.0, 560.0, 172.0, 240.0, 0.0)
+SALON_EYES = ((296.0, 534.0), (461.0, 533.0))
+SALON_BROWS_Y = 576.0
+
+
+# ---------------------------------------------------------------- makers (picklable)
+
+def _save(surface, path):
+    ac.save_surface(surface, path)
+
+
+def _close(w_design, h_design, cx, cy, scale=1.0):
+    kx, ky = KX * scale, KY * scale
+    w, h = int(round(w_design / kx)), int(round(h_design / ky))
+    return layer_canvas(w, h, cx, cy, kx, ky)
+
+
+def make_layer(view, what, idx, cx, cy, w_design, h_design, scale, path):
+    """One character layer: `what` names the drawing, idx the family member (0-based)."""
+    if view == "salon":
+        surface, ctx = layer_canvas(int(w_design), int(h_design), cx, cy)
+    else:
+        surface, ctx = _close(w_design, h_design, cx, cy, scale)
+    head = Head(HEAD_CLOSE if view == "close" else HEAD_FULL)
+    LAYERS[what](ctx, head, idx)
+    _save(surface, path)
+
+
+def _l_body(ctx, head, idx):
+    draw_close_body(ctx)
+
+
+def _l_body_full(ctx, head, idx):
+    draw_full_body(ctx)
+
+
+def _l_eye_back(ctx, head, idx):
+    draw_eye_whites(ctx, head)
+
+
+def _l_iris(ctx, head, idx):
+    # Drawn on the layer's own centre: the game places each pupil at its eye point.
+    r = IRIS_R * head.rx
+    x, y = _LAYER_CENTRE[0]
+    draw_iris(ctx, x, y, r, EYE_COLOURS[idx])
+
+
+_LAYER_CENTRE = [(0.0, 0.0)]
+
+
+def _l_open_lid(ctx, head, idx):
+    draw_upper_lid(ctx, head, ac.OUTLINE, 3, 1.0, 6.0)
+
+
+def _l_closed(ctx, head, idx):
+    draw_closed_lids(ctx, head)
+
+
+def _l_hair(ctx, head, idx):
+    draw_hair(ctx, head, idx)
+
+
+def _l_headband(ctx, head, idx):
+    draw_headband(ctx, head, idx)
+
+
+def _l_earrings(ctx, head, idx):
+    draw_earrings(ctx, head, idx)
+
+
+def _l_lips(ctx, head, idx):
+    draw_lips(ctx, head, LIP_COLOURS[idx])
+
+
+def _l_blush(ctx, head, idx):
+    draw_blush(ctx, head, idx)
+
+
+def _l_shadow(ctx, head, idx):
+    draw_eye_shadow(ctx, head, idx)
+
+
+def _l_lashes(ctx, head, idx):
+    draw_lashes(ctx, head, idx)
+
+
+def _l_necklace(ctx, head, idx):
+    if head.tilt == 0.0:
+        draw_necklace(ctx, NECK_CLOSE, idx, 1.0)
+    else:
+        draw_necklace(ctx, (FIG_NECK[0], FIG_NECK[1] - 9, 22.0), idx, 0.28)
+
+
+def _l_dress(ctx, head, idx):
+    draw_dress(ctx, idx)
+
+
+def _l_shoes(ctx, head, idx):
+    draw_shoes(ctx, idx)
+
+
+def _l_mask(ctx, head, idx):
+    draw_mask(ctx, head, idx)
+
+
+def _l_blackheads(ctx, head, idx):
+    rnd = random.Random(11)
+    for _ in range(60):
+        u, v = rnd.gauss(0, 0.16), rnd.uniform(-0.32, 0.02)
+        x, y = head.pt(u, v)
+        ac.circle(ctx, x, y, rnd.uniform(1.8, 3.2), (0.30, 0.22, 0.20), None)
+
+
+def _l_dots(ctx, head, idx):
+    rnd = random.Random(20 + idx)
+    cx, cy = _LAYER_CENTRE[0]
+    for _ in range(14):
+        x, y = cx + rnd.uniform(-44, 44), cy + rnd.uniform(-30, 30)
+        ac.circle(ctx, x, y, rnd.uniform(4, 7), (0.90, 0.35, 0.40), None)
+        ac.circle(ctx, x - 1.5, y + 1.5, 1.6, (1, 0.8, 0.8), None)
+
+
+def _l_dark_circle(ctx, head, idx):
+    cx, cy = _LAYER_CENTRE[0]
+    side = -1 if idx == 0 else 1
+    ex = cx + side * 9
+    ctx.save()
+    ac.ellipse_path(ctx, ex, cy - 8, 66, 50)
+    ac.ellipse_path(ctx, ex, cy + 8, 64, 48)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ac.radial_fill(ctx, ex, cy - 30, 70, (0.45, 0.30, 0.50), (0.45, 0.30, 0.50), 0.75, 0.0)
+    ctx.paint()
+    ctx.restore()
+
+
+def _l_eye_patch(ctx, head, idx):
+    cx, cy = _LAYER_CENTRE[0]
+    side = -1 if idx == 0 else 1
+    ctx.move_to(cx - 70, cy + 22)
+    ctx.curve_to(cx - 40, cy - 10, cx + 40, cy - 10, cx + 70, cy + 22)
+    ctx.curve_to(cx + 72 - side * 10, cy - 40, cx - 72 - side * 10, cy - 48, cx - 70, cy + 22)
+    ctx.close_path()
+    ac.fill_outline(ctx, (0.80, 0.93, 1.0), ac.OUTLINE, 3)
+    ac.highlight(ctx, cx - 20, cy - 6, 22, 6, 0.7, 0.1)
+
+
+def _l_pimple(ctx, head, idx):
+    cx, cy = _LAYER_CENTRE[0]
+    ac.radial_fill(ctx, cx, cy, 18, (0.95, 0.45, 0.45), (0.95, 0.45, 0.45), 0.9, 0.0)
+    ctx.paint()
+    ac.circle(ctx, cx, cy, 8, (0.92, 0.30, 0.32), (0.75, 0.2, 0.25), 1.5)
+    ac.circle(ctx, cx - 2, cy + 2, 2.5, (1, 0.95, 0.85), None)
+
+
+def _cream_face(ctx, head, colour, seed):
+    def mask_shape(c):
+        c.new_sub_path()
+        c.move_to(0, 0.92)
+        c.curve_to(0.6, 0.92, 0.95, 0.55, 0.95, 0.05)
+        c.curve_to(0.95, -0.5, 0.55, -0.88, 0, -0.92)
+        c.curve_to(-0.55, -0.88, -0.95, -0.5, -0.95, 0.05)
+        c.curve_to(-0.95, 0.55, -0.6, 0.92, 0, 0.92)
+        c.close_path()
+        for side in (-1, 1):
+            ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX + 0.07, SOCKET_RY + 0.08)
+        ac.ellipse_path(c, 0, LIPS_V, 0.32, 0.15)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    head_path(ctx, head, mask_shape)
+    ac.fill_outline(ctx, colour, ac.darker(colour, 0.2), 2.0)
+    rnd = random.Random(seed)
+    for _ in range(25):
+        x, y = head.pt(rnd.uniform(-0.7, 0.7), rnd.uniform(-0.6, 0.75))
+        ac.circle(ctx, x, y, rnd.uniform(4, 10), ac.lighter(colour, 0.45), None)
+
+
+def _l_black_cream(ctx, head, idx):
+    _cream_face(ctx, head, (0.62, 0.58, 0.66), 31)
+
+
+def _l_cucumber_cream(ctx, head, idx):
+    _cream_face(ctx, head, (0.62, 0.88, 0.55), 32)
+
+
+def _cucumber_slice(ctx, cx, cy, r):
+    ac.circle(ctx, cx, cy, r, (0.30, 0.62, 0.25), ac.OUTLINE, 3.5)
+    ac.circle(ctx, cx, cy, r * 0.86, (0.80, 0.95, 0.62), None)
+    ac.circle(ctx, cx, cy, r * 0.55, (0.70, 0.90, 0.50), None)
+    for k in range(8):
+        a = k * math.pi / 4
+        ac.ellipse(ctx, cx + math.cos(a) * r * 0.35, cy + math.sin(a) * r * 0.35, r * 0.09,
+                   r * 0.05, (0.95, 1.0, 0.85), None, angle=a)
+
+
+def _l_cucumber(ctx, head, idx):
+    cx, cy = _LAYER_CENTRE[0]
+    _cucumber_slice(ctx, cx, cy, 62)
+
+
+def _l_towel(ctx, head, idx):
+    towel = (0.99, 0.97, 0.99)
+    stripe = ac.PINK
+
+    def wrap(c):
+        c.new_sub_path()
+        c.move_to(-1.18, 0.05)
+        c.curve_to(-1.35, 1.2, -0.7, 1.62, 0.05, 1.64)
+        c.curve_to(0.8, 1.62, 1.35, 1.2, 1.18, 0.05)
+        c.curve_to(1.12, 0.35, 1.0, 0.6, 0.85, 0.72)
+        c.curve_to(0.4, 0.86, -0.4, 0.86, -0.85, 0.72)
+        c.curve_to(-1.0, 0.6, -1.12, 0.35, -1.18, 0.05)
+        c.close_path()
+    for side in (-1, 1):
+        def tail(c, s=side):
+            c.new_sub_path()
+            c.move_to(s * 1.0, 0.5)
+            c.curve_to(s * 1.3, 0.3, s * 1.32, -0.3, s * 1.22, -0.5)
+            c.curve_to(s * 1.10, -0.45, s * 1.02, -0.1, s * 1.0, 0.1)
+            c.close_path()
+        head_path(ctx, head, tail)
+        outline(ctx, head, towel)
+    head_path(ctx, head, wrap)
+    outline(ctx, head, towel)
+    for k in range(3):
+        def fold(c, k=k):
+            c.move_to(-0.9 + 0.1 * k, 0.95 + 0.22 * k)
+            c.curve_to(-0.3, 1.25 + 0.18 * k, 0.4, 1.25 + 0.18 * k, 0.95 - 0.1 * k, 0.95 + 0.22 * k)
+        head_path(ctx, head, fold)
+        ac.set_color(ctx, stripe)
+        ctx.set_line_width(10)
+        ctx.stroke()
+    head_path(ctx, head, lambda c: ac.ellipse_path(c, 0.35, 1.45, 0.32, 0.17, 0.3))
+    outline(ctx, head, towel)
+
+
+def _l_full_eye_back(ctx, head, idx):
+    draw_eye_whites(ctx, head)
+
+
+def _l_single_hair(ctx, head, idx):
+    cx, cy = _LAYER_CENTRE[0]
+    ctx.move_to(cx - 3, cy - 14)
+    ctx.curve_to(cx + 6, cy - 4, cx - 6, cy + 4, cx + 3, cy + 14)
+    ac.set_color(ctx, HAIR_BROWN)
+    ctx.set_line_width(3.5)
+    ctx.stroke()
+
+
+LAYERS = {
+    "body": _l_body, "body_full": _l_body_full, "eye_back": _l_eye_back, "iris": _l_iris,
+    "open_lid": _l_open_lid, "closed": _l_closed, "hair": _l_hair, "headband": _l_headband,
+    "earrings": _l_earrings, "lips": _l_lips, "blush": _l_blush, "shadow": _l_shadow,
+    "lashes": _l_lashes, "necklace": _l_necklace, "dress": _l_dress, "shoes": _l_shoes,
+    "mask": _l_mask, "blackheads": _l_blackheads, "dots": _l_dots,
+    "dark_circle": _l_dark_circle, "eye_patch": _l_eye_patch, "pimple": _l_pimple,
+    "black_cream": _l_black_cream, "cucumber_cream": _l_cucumber_cream,
+    "cucumber": _l_cucumber, "towel": _l_towel, "single_hair": _l_single_hair,
+}
+
+
+def make_centred(view, what, idx, cx, cy, w_design, h_design, scale, path):
+    """A layer whose drawing is built around the layer's own centre point."""
+    _LAYER_CENTRE[0] = (cx, cy)
+    make_layer(view, what, idx, cx, cy, w_design, h_design, scale, path)
+
+
+# ---------------------------------------------------------------- salon layers
+
+def make_salon(what, arg, path):
+    spec = SALON_LAYERS[what]
+    cx, cy, w, h = spec
+    surface, ctx = layer_canvas(w, h, cx, cy)
+    if what == "body":
+        draw_salon_body(ctx)
+    elif what == "eye_white":
+        for x, y in SALON_EYES:
+            ac.ellipse(ctx, x, y, 60, 48, ac.WHITE, None)
+            ac.ellipse(ctx, x, y + 34, 62, 20, (0.86, 0.84, 0.92), None)
+    elif what == "brows":
+        for side, (x, y) in zip((-1, 1), SALON_EYES):
+            _salon_brow(ctx, side, x, arg)
+    elif what == "lips":
+        _salon_lips(ctx, arg)
+    elif what == "eyelash":
+        for side, (x, y) in zip((-1, 1), SALON_EYES):
+            _salon_lid(ctx, side, x, y)
+    elif what == "lids_open":
+        # At rest the lids are a faint crease above each eye: the eye stays open.
+        for x, y in SALON_EYES:
+            ctx.move_to(x - 50, y + 52)
+            ctx.curve_to(x - 20, y + 64, x + 20, y + 64, x + 50, y + 52)
+            ac.set_color(ctx, ac.darker(ac.SKIN, 0.18))
+            ctx.set_line_width(3)
+            ctx.stroke()
+    elif what == "lids_closed":
+        for side, (x, y) in zip((-1, 1), SALON_EYES):
+            ac.ellipse(ctx, x, y, 60, 48, ac.SKIN, None)
+            ctx.move_to(x - 56, y - 2)
+            ctx.curve_to(x - 30, y - 28, x + 30, y - 28, x + 56, y - 2)
+            ac.set_color(ctx, ac.OUTLINE)
+            ctx.set_line_width(6)
+            ctx.stroke()
+            for k in range(3):
+                bx = x + side * (5 + 18 * k)
+                ctx.move_to(bx, y - 22 + 4 * k)
+                ctx.line_to(bx + side * 6, y - 34 + 4 * k)
+            ctx.set_line_width(4)
+            ctx.stroke()
+    _save(surface, path)
+
+
+def _salon_brow(ctx, side, ex, mood):
+    inner, outer = ex - side * 40, ex + side * 46
+    b = SALON_BROWS_Y
+    pts = {"normal": (b - 2, b + 14, b + 2), "happy": (b + 2, b + 26, b + 8),
+           "angry": (b - 14, b + 2, b + 20), "sad": (b + 18, b + 8, b - 12)}[mood]
+    ctx.move_to(inner, pts[0])
+    ctx.curve_to(ex - side * 10, pts[1], ex + side * 10, pts[1], outer, pts[2])
+    ac.set_color(ctx, HAIR_BROWN)
+    ctx.set_line_width(12)
+    ctx.stroke()
+
+
+def _salon_lips(ctx, mood):
+    cx, cy = 381.0, 395.0
+    col = LIP_COLOURS[0]
+    if mood == "happy":
+        ctx.move_to(cx - 46, cy + 10)
+        ctx.curve_to(cx - 20, cy + 4, cx + 20, cy + 4, cx + 46, cy + 10)
+        ctx.curve_to(cx + 34, cy - 34, cx - 34, cy - 34, cx - 46, cy + 10)
+        ctx.close_path()
+        ac.fill_outline(ctx, (0.75, 0.25, 0.35), ac.darker(col, 0.45), 3)
+        ac.ellipse(ctx, cx, cy - 2, 28, 7, ac.WHITE, None)
+        ac.ellipse(ctx, cx, cy - 18, 16, 6, (1.0, 0.55, 0.60), None)
+    elif mood == "angry":
+        ctx.move_to(cx - 34, cy - 12)
+        ctx.curve_to(cx - 15, cy + 10, cx + 15, cy + 10, cx + 34, cy - 12)
+        ctx.curve_to(cx + 15, cy - 2, cx - 15, cy - 2, cx - 34, cy - 12)
+        ctx.close_path()
+        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
+    else:
+        ctx.move_to(cx - 40, cy + 4)
+        ctx.curve_to(cx - 20, cy + 16, cx - 8, cy + 14, cx, cy + 8)
+        ctx.curve_to(cx + 8, cy + 14, cx + 20, cy + 16, cx + 40, cy + 4)
+        ctx.curve_to(cx + 24, cy - 22, cx - 24, cy - 22, cx - 40, cy + 4)
+        ctx.close_path()
+        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
+        ctx.move_to(cx - 36, cy + 3)
+        ctx.curve_to(cx - 10, cy - 4, cx + 10, cy - 4, cx + 36, cy + 3)
+        ac.set_color(ctx, ac.darker(col, 0.45))
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+
+
+def _salon_lid(ctx, side, x, y):
+    ctx.move_to(x - side * 58, y + 2)
+    ctx.curve_to(x - side * 40, y + 58, x + side * 40, y + 58, x + side * 60, y + 8)
+    ac.set_color(ctx, ac.OUTLINE)
+    ctx.set_line_width(7)
+    ctx.stroke()
+    for k in range(3):
+        bx = x + side * (30 + 12 * k)
+        by = y + 40 - 12 * k
+        ctx.move_to(bx, by)
+        ctx.curve_to(bx + side * 8, by + 8, bx + side * 14, by + 10, bx + side * 20, by + 8)
+        ctx.set_line_width(4.5)
+        ctx.stroke()
+
+
+SALON_LAYERS = {  # design centre and pixel size (the salon draws at scale 1)
+    "body": (384.0, 380.0, 720, 900),
+    "eye_white": (379.0, 537.0, 300, 120),
+    "brows": (384.0, 576.0, 320, 100),
+    "lips": (381.0, 395.0, 130, 90),
+    "eyelash": (380.0, 552.0, 320, 110),
+    "lids_open": (384.0, 547.0, 320, 110),
+    "lids_closed": (384.0, 547.0, 320, 110),
+}
+
+
+def make_lens(path):
+    surface, ctx = layer_canvas(72, 72, 0.0, 0.0)
+    draw_iris(ctx, 0.0, 0.0, 31, (0.35, 0.55, 0.85))
+    _save(surface, path)
+
+
+# ---------------------------------------------------------------- hair strands
+
+def make_strand(kind, frame, path):
+    """A lock of hair for the game to tint: white with grey shading, root at the bottom."""
+    w, h = 40, 300
+    surface, ctx = ac.new_surface(w, h)
+    root_y = h * 0.95
+    flutter = 1.0 if frame == 2 else 0.0
+    pts = []
+    n = 60
+    for i in range(n + 1):
+        t = i / float(n)
+        y = root_y - t * (h * 0.93)
+        if kind == "straight":
+            x = w / 2 + math.sin(t * 2.0 + flutter) * (1.5 + 3 * flutter) * t
+        elif kind == "curl":
+            x = w / 2 + math.sin(t * math.pi * 7 + flutter * 0.8) * (4 + 9 * t)
+        else:
+            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (3 + 7 * t)
+        pts.append((x, y, t))
+    for width, shade in ((13, 0.72), (9, 0.92), (3.5, 1.0)):
+        ctx.new_path()
+        for i, (x, y, t) in enumerate(pts):
+            if i == 0:
+                ctx.move_to(x, y)
+            else:
+                ctx.line_to(x, y)
+        ac.set_color(ctx, ac.tinted_white(shade))
+        ctx.set_line_width(width)
+        ctx.stroke()
+    # Taper the tip so cut ends look soft.
+    grad = cairo.LinearGradient(0, 0, 0, 40)
+    grad.add_color_stop_rgba(0, 0, 0, 0, 1)
+    grad.add_color_stop_rgba(1, 0, 0, 0, 0)
+    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+    ctx.set_source(grad)
+    ctx.rectangle(0, 0, w, 40)
+    ctx.fill()
+    _save(surface, path)
+
+
+# ---------------------------------------------------------------- thumbnails
+
+def _thumb_card(w, h):
+    surface, ctx = ac.new_surface(w, h)
+    ac.rounded_rect(ctx, 4, 4, w - 8, h - 8, 18, ac.WHITE, ac.OUTLINE, 3)
+    ac.rounded_rect(ctx, 10, 10, w - 20, h - 20, 13, ac.PINK_LIGHT, None)
+    return surface, ctx
+
+
+def _thumb_head(ctx, w, h, size, cy_frac=0.55):
+    """A small head centred in the card, in y-up design units of its own."""
+    rx = size
+    frame = (0.0, 0.0, rx, rx * 228 / 205.0, 0.0)
+    ctx.translate(w / 2.0, h * cy_frac)
+    ctx.scale(1, -1)
+    return Head(frame)
+
+
+def make_thumb(what, idx, w, h, path):
+    surface, ctx = _thumb_card(w, h)
+    ctx.save()
+    ac.rounded_rect_path(ctx, 10, 10, w - 20, h - 20, 13)
+    ctx.clip()
+    if what == "hair":
+        head = _thumb_head(ctx, w, h, w * 0.27, 0.42 if h > w * 1.5 else 0.5)
+        draw_head_base(ctx, head, with_holes=False, ears=False)
+        _thumb_eyes(ctx, head)
+        draw_lips(ctx, head, LIP_COLOURS[0], gloss=False)
+        draw_hair(ctx, head, idx)
+    elif what == "iris":
+        ctx.translate(w / 2.0, h / 2.0)
+        draw_iris(ctx, 0, 0, min(w, h) * 0.34, EYE_COLOURS[idx])
+    elif what == "lips":
+        head = _focus_head(ctx, w, h, w * 1.35, 0.0, LIPS_V)
+        draw_lips(ctx, head, LIP_COLOURS[idx])
+    elif what == "shadow":
+        ctx.translate(w / 2.0, h / 2.0)
+        colour = SHADOW_COLOURS[idx]
+        ac.circle(ctx, 0, 0, min(w, h) * 0.36, (0.85, 0.85, 0.9), ac.OUTLINE, 3)
+        ac.circle(ctx, 0, 0, min(w, h) * 0.29, colour, None)
+        ac.highlight(ctx, -8, -8, 10, 5, 0.5)
+        if SHADOW_STYLE[idx] in ("glitter", "stars"):
+            rnd = random.Random(idx)
+            for _ in range(8):
+                ac.circle(ctx, rnd.uniform(-18, 18), rnd.uniform(-18, 18), 2, ac.WHITE, None)
+        elif SHADOW_STYLE[idx] == "two":
+            ctx.arc(0, 0, min(w, h) * 0.29, 0, math.pi)
+            ac.set_color(ctx, ac.SUNNY)
+            ctx.fill()
+    elif what == "lashes":
+        head = _focus_head(ctx, w, h, w * 1.15, -EYE_U, EYE_V - 0.05)
+        x, y = head.pt(-EYE_U, EYE_V)
+        ac.ellipse(ctx, x, y, SOCKET_RX * head.rx, SOCKET_RY * head.ry, ac.WHITE, ac.OUTLINE, 2)
+        draw_iris(ctx, x, y, IRIS_R * head.rx, EYE_COLOURS[1])
+        count, length = LASH_STYLE[idx]
+        draw_upper_lid(ctx, head, LASH_COLOURS[idx], count, length, 7.0)
+    elif what == "blush":
+        ctx.translate(w / 2.0, h / 2.0)
+        r = min(w, h) * 0.38
+        ac.circle(ctx, 0, 0, r, (0.95, 0.85, 0.9), ac.OUTLINE, 3)
+        head = Head((-CHEEK_U * 90, -CHEEK_V * 100, 90, 100, 0.0))
+        ctx.save()
+        ctx.scale(1, -1)
+        draw_blush(ctx, head, idx)
+        ctx.restore()
+    elif what == "earrings":
+        head = _focus_head(ctx, w, h, 260.0, -EAR_U, EAR_V - 0.35)
+        draw_earrings(ctx, head, idx)
+    elif what in ("headband", "mask"):
+        head = _thumb_head(ctx, w, h, w * 0.30, {"headband": 0.62, "mask": 0.5}[what])
+        draw_head_base(ctx, head, with_holes=False, ears=False)
+        {"headband": draw_headband, "mask": draw_mask}[what](ctx, head, idx)
+    elif what == "necklace":
+        ctx.translate(w / 2.0, h * 0.35)
+        ctx.scale(1, -1)
+        draw_necklace(ctx, (0.0, 0.0, w * 0.36), idx, w / 190.0)
+    elif what == "dress":
+        hem = DRESS_HEM[DRESS[idx][0]]
+        ctx.translate(w / 2.0, h / 2.0)
+        sc = min((w - 16) / 260.0, (h - 20) / (740.0 - hem))
+        ctx.scale(sc, -sc)
+        ctx.translate(-352, -(740 + hem) / 2.0)
+        draw_dress(ctx, idx)
+    elif what == "shoes":
+        ctx.translate(w / 2.0, h / 2.0)
+        sc = min(w / 110.0, h / 120.0)
+        ctx.scale(sc, -sc)
+        ctx.translate(-362, -190)
+        draw_shoes(ctx, idx)
+    ctx.restore()
+    _save(surface, path)
+
+
+def _focus_head(ctx, w, h, rx, u0, v0):
+    """Head of half width rx whose unit point (u0, v0) sits at the card centre, y up."""
+    ry = rx * 228 / 205.0
+    ctx.translate(w / 2.0, h / 2.0)
+    ctx.scale(1, -1)
+    return Head((-u0 * rx, -v0 * ry, rx, ry, 0.0))
+
+
+def _thumb_eyes(ctx, head):
+    for side in (-1, 1):
+        x, y = head.pt(side * EYE_U, EYE_V)
+        ac.ellipse(ctx, x, y, SOCKET_RX * head.rx, SOCKET_RY * head.ry, ac.WHITE, ac.OUTLINE, 1.5)
+        draw_iris(ctx, x, y, IRIS_R * head.rx, EYE_COLOURS[0])
+
+
+def make_none(path):
+    w = h = 140
+    surface, ctx = ac.new_surface(w, h)
+    ac.circle(ctx, w / 2, h / 2, 58, ac.WHITE, ac.OUTLINE, 6)
+    ctx.move_to(w / 2 - 34, h / 2 - 34)
+    ctx.line_to(w / 2 + 34, h / 2 + 34)
+    ctx.move_to(w / 2 + 34, h / 2 - 34)
+    ctx.line_to(w / 2 - 34, h / 2 + 34)
+    ac.set_color(ctx, ac.RASPBERRY)
+    ctx.set_line_width(14)
+    ctx.stroke()
+    _save(surface, path)
+
+
+# ---------------------------------------------------------------- the entry table
+
+def _p(fn, *args):
+    return functools.partial(fn, *args)
+
+
+# Close-up layers: file, drawing, member, design point, design box (w, h), scale.
+FULL_EYE_L, FULL_EYE_R = (332.0, 812.0), (372.0, 800.0)
+
+# Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
+THUMBS = {
+    "hair_thumb_ (%d).png": ("hair", 92, 196), "eye_colour_thumb_ (%d).png": ("iris", 92, 100),
+    "eye_shadow_ (%d).png": ("shadow", 92, 90), "eye_lash_thumb_ (%d).png": ("lashes", 92, 186),
+    "blush_thumb_ (%d).png": ("blush", 92, 135), "head_thumb_ (%d).png": ("headband", 92, 114),
+    "ear_ring_ (%d).png": ("earrings", 92, 154), "neckleas_thumb_ (%d).png": ("necklace", 92, 122),
+    "lips_thumb_ (%d).png": ("lips", 92, 65),
+    "3hair_thumb_ (%d).png": ("hair", 92, 146), "3head_object_thumb_ (%d).png": ("headband", 92, 82),
+    "3ear_ring_thumb_ (%d).png": ("earrings", 92, 156),
+    "3neckleas_thumb_ (%d).png": ("necklace", 92, 124), "3dress_thumb_ (%d).png": ("dress", 92, 125),
+    "3shoes_thumb_ (%d).png": ("shoes", 92, 157), "3mask_thumb_ (%d).png": ("mask", 92, 124),
+}
+
+FAMILIES = [  # format, view, drawing, design point, design box, scale
+    ("hair_ (%d).png", "close", "hair", (399.0, 542.0), (720, 1000), 1.0),
+    ("2eye_colour_ (%d).png", "close", "iris", (286.0, 651.0), (84, 84), 1.0),
+    ("2eye_shadow_ (%d).png", "close", "shadow", (384.0, 690.74), (460, 150), 1.0),
+    ("2eye_lash_ (%d).png", "close", "lashes", (382.0, 690.0), (470, 170), 1.0),
+    ("2blush_ (%d).png", "close", "blush", (381.03, 540.96), (460, 160), 1.0),
+    ("2neckleas_ (%d).png", "close", "necklace", (374.0, 197.54), (340, 360), 1.0),
+    ("2head_object_ (%d).png", "close", "headband", (395.0, 913.34), (480, 260), 1.0),
+    ("2ear_ring_ (%d).png", "close", "earrings", (381.03, 524.97), (480, 200), 1.0),
+    ("2lips_ (%d).png", "close", "lips", (385.0, 489.09), (150, 90), 1.0),
+    ("3eye_colour_ (%d).png", "full", "iris", FULL_EYE_L, (20, 20), 1.1),
+    ("3blush_ (%d).png", "full", "blush", (352.12, 792.52), (120, 60), 1.0),
+    ("3eye_shadow_ (%d).png", "full", "shadow", (354.17, 812.41), (120, 60), 1.0),
+    ("3eye_lash_ (%d).png", "full", "lashes", (355.15, 813.49), (120, 60), 1.0),
+    ("3hair_ (%d).png", "full", "hair", (347.0, 781.0), (320, 360), 1.0),
+    ("3head_object_ (%d).png", "full", "headband", (374.06, 851.39), (140, 90), 1.0),
+    ("3ear_ring_ (%d).png", "full", "earrings", (343.0, 780.42), (140, 80), 1.0),
+    ("3lips_ (%d).png", "full", "lips", (340.13, 773.42), (40, 30), 1.0),
+    ("3dress_(%d).png", "full", "dress", (348.12, 679.65), (330, 820), 1.0),
+    ("3neckleas_ (%d).png", "full", "necklace", (328.18, 730.63), (150, 80), 1.0),
+    ("3shoes_ (%d).png", "full", "shoes", (353.09, 229.45), (140, 170), 1.0),
+    ("3mask_ (%d).png", "full", "mask", (350.18, 835.48), (140, 110), 1.0),
+]
+
+SINGLES = [  # file, view, drawing, member, design point, design box, scale, centred
+    ("character.png", "close", "body", 0, (384.0, 512.0), (768, 1024), 1.0, False),
+    ("back-eye.png", "close", "eye_back", 0, (384.0, 655.0), (440, 150), 1.0, False),
+    ("default-eye-less.png", "close", "open_lid", 0, (383.08, 661.64), (470, 160), 1.0, False),
+    ("close-eye.png", "close", "closed", 0, (383.08, 670.64), (470, 170), 1.0, False),
+    ("hair towel.png", "close", "towel", 0, (390.0, 548.0), (720, 920), 1.0, False),
+    ("face_blackag.png", "close", "blackheads", 0, (384.05, 599.75), (300, 200), 1.0, False),
+    ("face-dot-left.png", "close", "dots", 0, (285.0, 570.0), (110, 80), 1.0, True),
+    ("face-dot-right.png", "close", "dots", 1, (482.0, 570.0), (110, 80), 1.0, True),
+    ("left_eye_blackag.png", "close", "dark_circle", 0, (277.29, 659.83), (160, 150), 1.0, True),
+    ("right_eye_blackag.png", "close", "dark_circle", 1, (487.9, 659.83), (160, 150), 1.0, True),
+    ("L_4_eye_blackag_mask_on_face_left.png", "close", "eye_patch", 0, (282.26, 615.74),
+     (160, 100), 1.0, True),
+    ("L_4_eye_blackag_mask_on_face_right.png", "close", "eye_patch", 1, (482.93, 617.9),
+     (160, 100), 1.0, True),
+    ("pimpleFace.png", "close", "pimple", 0, (0.0, 0.0), (40, 40), 1.0, True),
+    ("face_blackag_mask.png", "close", "black_cream", 0, (384.05, 612.93), (420, 460), 1.0, False),
+    ("cucumber_mask.png", "close", "cucumber_cream", 0, (384.05, 612.93), (420, 460), 1.0, False),
+    ("L_2_cucumber_on_face_left.png", "close", "cucumber", 0, (287.23, 658.75), (136, 136), 1.0, True),
+    ("L_2_cucumber_on_face_right.png", "close", "cucumber", 1, (480.88, 658.75), (136, 136), 1.0, True),
+    # The plucked hair falls at scale 1 in the 320 x 480 window, not at S.
+    ("single-part.png", "close", "single_hair", 0, (0.0, 0.0), (14, 34), 1.0 / S, True),
+    ("3character.png", "full", "body_full", 0, (384.0, 512.0), (768, 1024), 1.0, False),
+    ("3eye-back.png", "full", "eye_back", 0, (352.0, 805.0), (80, 40), 1.0, False),
+]
+
+SALON = [
+    ("Character_Body.png", "body", None), ("Character_EyeWhitePart.png", "eye_white", None),
+    ("Eyebrow_Normal.png", "brows", "normal"), ("Eyebrow_Happy.png", "brows", "happy"),
+    ("Eyebrow_Angry.png", "brows", "angry"), ("Eyebrow_Sad.png", "brows", "sad"),
+    ("Lips_Normal.png", "lips", "normal"), ("Lips_Happy.png", "lips", "happy"),
+    ("Lips_Angry.png", "lips", "angry"), ("Character_eyelash.png", "eyelash", None),
+    ("Character_EyeAnimation2.png", "lids_open", None),
+    ("Character_EyeAnimation1.png", "lids_closed", None),
+]
+
+STRANDS = [("Straight_Hair_%d.png", "straight"), ("Curl_Hair_%d.png", "curl"),
+           ("Soft_Curl_Hair_%d.png", "soft")]
+
+
+def entries():
+    out = []
+    for fmt, view, what, (cx, cy), (w, h), scale in FAMILIES:
+        maker = make_centred if what == "iris" else make_layer
+        for i in range(10):
+            out.append(Entry(fmt % (i + 1), "image",
+                             _p(maker, view, what, i, cx, cy, w, h, scale)))
+    for name, view, what, idx, (cx, cy), (w, h), scale, centred in SINGLES:
+        maker = make_centred if centred else make_layer
+        out.append(Entry(name, "image", _p(maker, view, what, idx, cx, cy, w, h, scale)))
+    for fmt, (what, w, h) in THUMBS.items():
+        first = 2 if fmt.startswith("lips_thumb") else 1
+        for i in range(first, 11):
+            out.append(Entry(fmt % i, "image", _p(make_thumb, what, i - 1, w, h)))
+    for name, what, arg in SALON:
+        out.append(Entry(name, "image", _p(make_salon, what, arg)))
+    out.append(Entry("Character_EyeLance.png", "image", _p(make_lens)))
+    for fmt, kind in STRANDS:
+        for frame in (1, 2):
+            out.append(Entry(fmt % frame, "image", _p(make_strand, kind, frame)))
+    out.append(Entry("none.png", "image", _p(make_none)))
+    return out
+
+
+# Composed views for the contact sheets: (sheet, canvas, [(file, design x, y, px->design kx, ky)]).
+def compositions():
+    close = [("back-eye.png", 384, 655, KX, KY), ("2eye_colour_ (1).png", 286, 651, KX, KY),
+             ("2eye_colour_ (1).png", 479, 651, -KX, KY), ("character.png", 384, 512, KX, KY)]
+    spa = close + [("face_blackag.png", 384.05, 599.75), ("face-dot-left.png", 285, 570),
+                   ("face-dot-right.png", 482, 570), ("left_eye_blackag.png", 277.29, 659.83),
+                   ("right_eye_blackag.png", 487.9, 659.83), ("default-eye-less.png", 383.08, 661.64),
+                   ("hair towel.png", 390, 548)]
+    spa = [c if len(c) == 5 else c + (KX, KY) for c in spa]
+    brow_hairs = (((275.24, 738.66), (298.25, 738.66), (336.18, 717.69), (254.27, 719.64),
+                   (286.26, 712.72), (316.19, 696.73)),
+                  ((489.85, 738.66), (465.97, 733.69), (433.01, 718.56), (519.78, 714.67),
+                   (488.87, 715.53), (459.91, 699.75)))
+    for prefix, points in zip(("L_", "R_"), brow_hairs):
+        for i, (x, y) in enumerate(points):
+            spa.append(("%s%d.png" % (prefix, i + 1), x, y, KX, KY))
+    for x, y in ((314.25, 782.59), (405.99, 728.56), (459.91, 592.83), (509.84, 535.99),
+                 (239.36, 587.86), (296.2, 484.98), (374.11, 425.12)):
+        spa.append(("pimpleFace.png", x, y, KX, KY))
+    spa_done = close + [(n, x, y, KX, KY) for n, x, y in (
+        ("face_blackag_mask.png", 384.05, 612.93), ("L_2_cucumber_on_face_left.png", 287.23, 658.75),
+        ("L_2_cucumber_on_face_right.png", 480.88, 658.75),
+        ("L_4_eye_blackag_mask_on_face_left.png", 282.26, 615.74),
+        ("L_4_eye_blackag_mask_on_face_right.png", 482.93, 617.9), ("hair towel.png", 390, 548))]
+    views = [("view_spa", spa), ("view_spa_items", spa_done)]
+    for n in (1, 4, 7):
+        m = [("back-eye.png", 384, 664, KX * 1.1, KY * 1.1),
+             ("2eye_colour_ (%d).png" % n, 290, 660, KX, KY),
+             ("2eye_colour_ (%d).png" % n, 475, 660, -KX, KY), ("character.png", 384, 512, KX, KY)]
+        for fmt, x, y in (("2blush_ (%d).png", 381.03, 540.96), ("2eye_shadow_ (%d).png", 384, 690.74),
+                          ("2eye_lash_ (%d).png", 382, 690), ("2neckleas_ (%d).png", 374, 197.54),
+                          ("hair_ (%d).png", 399, 542), ("2head_object_ (%d).png", 395, 913.34),
+                          ("2ear_ring_ (%d).png", 381.03, 524.97), ("2lips_ (%d).png", 385, 489.09)):
+            m.append((fmt % n, x, y, KX, KY))
+        views.append(("view_makeup_%d" % n, m))
+    for n in (1, 5, 8):
+        d = [("3eye-back.png", 352, 805, KX, KY), ("3eye_colour_ (%d).png" % n, 332, 812, KX * 1.1, KY * 1.1),
+             ("3eye_colour_ (%d).png" % n, 372, 800, -KX * 1.1, KY * 1.1),
+             ("3character.png", 384, 512, KX, KY)]
+        for fmt, x, y in (("3blush_ (%d).png", 352.12, 792.52), ("3eye_shadow_ (%d).png", 354.17, 812.41),
+                          ("3eye_lash_ (%d).png", 355.15, 813.49), ("3hair_ (%d).png", 347, 781),
+                          ("3head_object_ (%d).png", 374.06, 851.39), ("3ear_ring_ (%d).png", 343, 780.42),
+                          ("3lips_ (%d).png", 340.13, 773.42), ("3dress_(%d).png", 348.12, 679.65),
+                          ("3neckleas_ (%d).png", 328.18, 730.63), ("3shoes_ (%d).png", 353.09, 229.45),
+                          ("3mask_ (%d).png", 350.18, 835.48)):
+            d.append((fmt % n, x, y, KX, KY))
+        views.append(("view_dressup_%d" % n, d))
+    salon = [("Character_EyeWhitePart.png", 379, 537, 1, 1), ("Character_EyeLance.png", 296, 534, 1, 1),
+             ("Character_EyeLance.png", 461, 533, 1, 1), ("Character_Body.png", 384, 380, 1, 1),
+             ("Eyebrow_Normal.png", 384, 576, 1, 1), ("Lips_Normal.png", 381, 395, 1, 1),
+             ("Character_eyelash.png", 380, 552, 1, 1), ("Character_EyeAnimation2.png", 384, 547, 1, 1)]
+    views.append(("view_salon", salon))
+    # Strands along the hairline, hanging away from the crown as the default hair-do does,
+    # to judge that roots sit on the scalp; the game's own root table is finer.
+    strands = []
+    for i in range(41):
+        a = math.pi * (0.06 + 0.88 * i / 40.0)
+        x = 380 - 162 * math.cos(a)
+        y = 560 + 236 * math.sin(a)
+        rot = 180 + (1 if x < 380 else -1) * (8 + 22 * abs(x - 380) / 162.0)
+        kind = "Straight_Hair_1.png" if i % 9 else "Soft_Curl_Hair_1.png"
+        strands.append((kind, x, y, 1, 1, rot, (236, 188, 147), 0.05))
+    views.append(("view_salon_hair", salon +
+                  strands))
+    return views

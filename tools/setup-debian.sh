@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs, with apt-get, whatever this project needs that a Debian 12 machine is missing:
+# compilers and libraries, the asset-pack tools, the JDK for the JNI test, SDL2 and Xvfb for
+# the desktop build and its tests, Emscripten and Chromium for the browser build. (npm comes
+# with the machine's Node.js; Debian's npm package conflicts with it.)
+set -eu
+
+packages="
+  build-essential cmake pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev nlohmann-json3-dev librapidxml-dev libcurl4-openssl-dev
+  python3 python3-cairo python3-fonttools fonts-dejavu-core librsvg2-bin
+  flite lame sox libsox-fmt-mp3
+  default-jdk-headless
+  libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dri libegl1 libgles2
+  xvfb xauth xdotool imagemagick
+  emscripten nodejs chromium
+"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+
+if [ -n "$missing" ]; then
+  echo "setup-debian: installing:$missing"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
