@@ -37,9 +37,10 @@ function(tiplow_library name)
   tiplow_warnings(${name})
 endfunction()
 
-# tiplow_test(name SOURCES ... DEPS ...): a GoogleTest program registered with ctest.
+# tiplow_test(name SOURCES ... DEPS ... [FIXTURES name]): a GoogleTest program registered with
+# ctest; FIXTURES names a ctest fixture its tests need (e.g. the generated asset pack).
 function(tiplow_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FIXTURES" "SOURCES;DEPS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -47,7 +48,11 @@ function(tiplow_test name)
                                              TIPLOW_BINARY_DIR="${PROJECT_BINARY_DIR}")
   tiplow_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(ARG_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED ${ARG_FIXTURES})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # tiplow_bench(name SOURCES ... DEPS ...): a Google Benchmark program (run by hand, not by ctest).
