@@ -1,6 +1,8 @@
 // Text and number helpers shared by the settings backends: UTF-8 checks and float-to-JSON.
 #pragma once
 
+#include "engine/core/EventSink.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -70,17 +72,7 @@ namespace tiplow::settingtext {
     return shown;
 }
 
-// The double nearest to the shortest decimal that reads back as `value`, so 0.3f shows as 0.3
-// rather than 0.30000001192092896, and converting the result back to float gives `value` again.
-[[nodiscard]] inline double shortestDouble(float value) {
-    if (!std::isfinite(value)) return static_cast<double>(value);
-    char buffer[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-        const double candidate = std::strtod(buffer, nullptr);
-        if (static_cast<float>(candidate) == value) return candidate;
-    }
-    return static_cast<double>(value);
-}
+// The shortest decimal of a float, for events and files.
+[[nodiscard]] inline double shortestDouble(float value) { return eventNumber(value); }
 
 }  // namespace tiplow::settingtext

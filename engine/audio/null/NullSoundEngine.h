@@ -58,18 +58,6 @@ private:
         return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     }
 
-    // The shortest decimal that reads back as `value`, so 0.3f shows as 0.3 in the event.
-    [[nodiscard]] static double eventNumber(float value) {
-        if (!std::isfinite(value)) return static_cast<double>(value);
-        char buffer[32];
-        for (int digits = 1; digits <= 9; ++digits) {
-            std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
-            const double candidate = std::strtod(buffer, nullptr);
-            if (static_cast<float>(candidate) == value) return candidate;
-        }
-        return static_cast<double>(value);
-    }
-
     EffectId lastId_ = 0;
     float effectsVolume_ = 1.0f;
     float musicVolume_ = 1.0f;

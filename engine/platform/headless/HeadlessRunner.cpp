@@ -84,20 +84,21 @@ nlohmann::json nodeEvent(Node& node, const std::string& path) {
             {"image", image.empty() ? nlohmann::json(nullptr) : nlohmann::json(image)},
             {"tag", node.getTag()},
             {"z", node.getLocalZOrder()},
-            {"x", node.getPositionX()},
-            {"y", node.getPositionY()},
-            {"sx", node.getScaleX()},
-            {"sy", node.getScaleY()},
-            {"rot", node.getRotation()},
+            {"x", eventNumber(node.getPositionX())},
+            {"y", eventNumber(node.getPositionY())},
+            {"sx", eventNumber(node.getScaleX())},
+            {"sy", eventNumber(node.getScaleY())},
+            {"rot", eventNumber(node.getRotation())},
             {"opacity", node.getOpacity()},
             {"tint", {c.r, c.g, c.b}},
             {"flipx", node.isFlipX()},
             {"visible", node.isVisible()},
-            {"ax", node.getAnchorPoint().x},
-            {"ay", node.getAnchorPoint().y},
-            {"bbox", {box.origin.x, box.origin.y, box.size.width, box.size.height}},
+            {"ax", eventNumber(node.getAnchorPoint().x)},
+            {"ay", eventNumber(node.getAnchorPoint().y)},
+            {"bbox", {eventNumber(box.origin.x), eventNumber(box.origin.y), eventNumber(box.size.width),
+                      eventNumber(box.size.height)}},
             {"actions", node.getNumberOfRunningActions()},
-            {"world", {world.x, world.y}}};
+            {"world", {eventNumber(world.x), eventNumber(world.y)}}};
 }
 
 }  // namespace
