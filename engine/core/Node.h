@@ -47,7 +47,7 @@ public:
     }
 
     virtual void setContentSize(Size s);
-    [[nodiscard]] Size getContentSize() const { return contentSize_; }
+    [[nodiscard]] virtual Size getContentSize() const { return contentSize_; }
 
     void setScale(float s);  // both axes
     void setScale(float sx, float sy);
@@ -94,7 +94,7 @@ public:
     // The one overridable form; the others forward to it.
     virtual void addChild(Node* child, int z, int tag);
     // Stops the child's actions and timers (cleanup) unless told otherwise.
-    void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
     void removeFromParent(bool cleanup = true);

@@ -20,7 +20,7 @@ RefPtr<Scene> Scene::create() { return makeRef<Scene>(); }
 Scene::Scene() { fillWindow(*this); }
 
 void Scene::onEnter() {
-    setContentSize(Engine::get().director().getWinSize());
+    Node::setContentSize(Engine::get().director().getWinSize());
     Node::onEnter();
 }
 
@@ -80,7 +80,7 @@ void Layer::unregisterInput() {
 }
 
 void Layer::onEnter() {
-    setContentSize(Engine::get().director().getWinSize());
+    if (takesWindowSize()) Node::setContentSize(Engine::get().director().getWinSize());
     Node::onEnter();
     registerInput();
 }

@@ -27,8 +27,9 @@ public:
 
     // Touch sets of the first finger down (see the input dispatcher). Turning touches on
     // while they are on changes nothing.
-    void setTouchEnabled(bool enabled);
-    [[nodiscard]] bool isTouchEnabled() const { return touchEnabled_; }
+    // Virtual: menus and scroll views take touches as targeted handlers instead.
+    virtual void setTouchEnabled(bool enabled);
+    [[nodiscard]] virtual bool isTouchEnabled() const { return touchEnabled_; }
     void setKeypadEnabled(bool enabled);
     [[nodiscard]] bool isKeypadEnabled() const { return keypadEnabled_; }
 
@@ -40,6 +41,10 @@ public:
 
     void onEnter() override;
     void onExit() override;
+
+protected:
+    // Whether entering the scene sizes the layer to the window (a scroll view keeps its view).
+    [[nodiscard]] virtual bool takesWindowSize() const { return true; }
 
 private:
     void registerInput();
