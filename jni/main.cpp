@@ -2,6 +2,7 @@
 // (The host's call-backs into the game, AndroidJNI's native methods, live in AndroidJNI.cpp.)
 #include <jni.h>
 
+#include "Classes/demoClass.h"
 #include "engine/host/jni/JniHostCalls.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 // class loader, so that later calls from any thread find them.
 constexpr const char* kHostClasses[] = {
     "com/zorbel/tiplowspasalon/tiplowspasalon",
+    demoClass::kEngineActivityClass,
 };
 
 }  // namespace
