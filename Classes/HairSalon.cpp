@@ -2,7 +2,6 @@
 #include "Classes/HairSalon.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "Classes/BMSMenu.h"
 #include "Classes/Globals.h"
@@ -371,11 +370,6 @@ void HairSalon::SetDefaultHait() {
     for (std::size_t j = 0; j < PositionsBackHair.size(); ++j)
         BackHair[j]->setTexture(cache.get(strandImage(isBackHairStraight[j])).get());
     SetPreviousRotation();
-}
-
-std::int32_t& HairSalon::hairType(int strandIndex) {
-    return strandIndex < kFrontCount ? isFrontHairStraight[std::size_t(strandIndex)]
-                                     : isBackHairStraight[std::size_t(strandIndex - kFrontCount)];
 }
 
 float HairSalon::cutFactor(const Sprite* strand, Vec2 root, Vec2 p) const {

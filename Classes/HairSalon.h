@@ -166,7 +166,6 @@ private:
     void addDrop(tiplow::Sprite* strand);
     void setMood(const char* eyebrowsImage, const char* lipsImage);
     [[nodiscard]] float cutFactor(const tiplow::Sprite* strand, tiplow::Vec2 root, tiplow::Vec2 p) const;
-    [[nodiscard]] std::int32_t& hairType(int strandIndex);  // front 0..142, then back
 
     std::map<int, tiplow::Sprite*> liveBubbles_;
     std::map<int, tiplow::Sprite*> liveDrops_;

@@ -18,6 +18,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/curl/CurlHttpClient.h"
 #include "engine/render/software/SoftwareRenderer.h"
+#include "engine/storage/StoreOption.h"
 #include "engine/storage/file/FileSettings.h"
 #include "engine/storage/null/NullSettings.h"
 
@@ -30,47 +31,6 @@ constexpr double kDesignW = 768, kDesignH = 1024;
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
-}
-
-// KEY=TYPE:VALUE, written as the host side would before start-up.
-bool applyStore(const std::string& spec, UserSettings& settings, std::string& error) {
-    const auto eq = spec.find('=');
-    const auto colon = eq == std::string::npos ? eq : spec.find(':', eq);
-    if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
-        error = "--store expects KEY=TYPE:VALUE, got: " + spec;
-        return false;
-    }
-    const std::string key = spec.substr(0, eq), type = spec.substr(eq + 1, colon - eq - 1);
-    const std::string value = spec.substr(colon + 1);
-    char* end = nullptr;
-    if (type == "bool") {
-        if (value != "true" && value != "false") {
-            error = "--store: bool must be true or false: " + spec;
-            return false;
-        }
-        settings.setBool(key, value == "true");
-    } else if (type == "int") {
-        errno = 0;
-        const long long v = std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || *end || errno) {
-            error = "--store: not an integer: " + spec;
-            return false;
-        }
-        settings.setInteger(key, v);
-    } else if (type == "float") {
-        const float v = std::strtof(value.c_str(), &end);
-        if (value.empty() || *end || !std::isfinite(v)) {
-            error = "--store: not a number: " + spec;
-            return false;
-        }
-        settings.setFloat(key, v);
-    } else if (type == "string") {
-        settings.setString(key, value);
-    } else {
-        error = "--store: TYPE must be bool, int, float or string: " + spec;
-        return false;
-    }
-    return true;
 }
 
 nlohmann::json nodeEvent(Node& node, const std::string& path) {
@@ -200,7 +160,7 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
 
     for (const std::string& spec : options_.stores) {
         std::string error;
-        if (!applyStore(spec, engine.settings(), error)) {
+        if (!applyStoreOption(spec, engine.settings(), error)) {
             reportError(0, error);
             return false;
         }

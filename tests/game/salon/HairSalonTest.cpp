@@ -87,6 +87,79 @@ TEST_F(SalonTest, DefaultTableKeepsItsBounds) {
     }
 }
 
+struct TellingRow {
+    bool front;
+    int index;
+    float x, y, rotation, length;
+    int type;
+};
+
+class TellingRows : public ::testing::TestWithParam<TellingRow> {};
+
+TEST_P(TellingRows, AreInTheTable) {
+    const TellingRow& r = GetParam();
+    const hairdo::Root root = r.front ? hairdo::kFrontRoots[std::size_t(r.index)] : hairdo::kBackRoots[std::size_t(r.index)];
+    EXPECT_FLOAT_EQ(root.x, r.x);
+    EXPECT_FLOAT_EQ(root.y, r.y);
+    if (r.front && r.index >= hairdo::kFrontDefaultCount) return;  // turned by the blower pass
+    const hairdo::DefaultRow row =
+        r.front ? hairdo::kFrontDefaults[std::size_t(r.index)] : hairdo::kBackDefaults[std::size_t(r.index)];
+    EXPECT_FLOAT_EQ(row.rotation, r.rotation);
+    EXPECT_FLOAT_EQ(row.length, r.length);
+    EXPECT_EQ(row.type, r.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HairDo, TellingRows,
+    ::testing::Values(TellingRow{true, 0, 224.34f, 592.83f, -169.0179f, 1.068975f, 3},
+                      TellingRow{true, 3, 219.37f, 650.75f, -169.0179f, 1.008033f, 1},
+                      TellingRow{true, 10, 284.20f, 766.60f, -150.4825f, 1.0f, 1},
+                      TellingRow{true, 15, 364.06f, 794.48f, 137.979f, 1.0f, 1},
+                      TellingRow{true, 30, 537.83f, 658.75f, 144.9756f, 0.490305f, 1},
+                      TellingRow{true, 41, 233.31f, 606.88f, -160.5262f, 1.049585f, 3},
+                      TellingRow{true, 58, 523.78f, 634.76f, 158.8969f, 0.689751f, 1},
+                      TellingRow{true, 138, 232.33f, 629.79f, -169.0179f, 1.041274f, 1},
+                      TellingRow{true, 139, 224.31f, 564.95f, 0, 0, 0}, TellingRow{true, 140, 224.31f, 550.04f, 0, 0, 0},
+                      TellingRow{true, 141, 539.80f, 579.86f, 0, 0, 0}, TellingRow{true, 142, 539.80f, 568.84f, 0, 0, 0},
+                      TellingRow{false, 0, 222.39f, 600.83f, -169.0179f, 1.066205f, 3},
+                      TellingRow{false, 9, 247.25f, 446.08f, 187.9103f, 1.0f, 2},
+                      TellingRow{false, 36, 525.83f, 504.00f, 157.134f, 0.637119f, 3},
+                      TellingRow{false, 50, 489.85f, 750.60f, 144.9756f, 0.711911f, 1},
+                      TellingRow{false, 72, 221.31f, 617.90f, -169.0179f, 1.077285f, 3}));
+
+TEST(HairDoTable, KeepsItsGroupings) {
+    auto frontType = [](int i) { return (i <= 2 || i == 41 || i == 42) ? 3 : 1; };
+    auto backType = [](int j) {
+        if (j <= 8 || (j >= 19 && j <= 31) || j == 36 || j >= 71) return 3;
+        return (j <= 18 || j <= 35) ? 2 : 1;
+    };
+    for (int i = 0; i < hairdo::kFrontDefaultCount; ++i) EXPECT_EQ(hairdo::kFrontDefaults[std::size_t(i)].type, frontType(i)) << i;
+    for (int j = 0; j < hairdo::kBackCount; ++j) EXPECT_EQ(hairdo::kBackDefaults[std::size_t(j)].type, backType(j)) << j;
+    EXPECT_FLOAT_EQ(hairdo::kBackDefaults[7].rotation, 189.6006f);
+    EXPECT_FLOAT_EQ(hairdo::kBackDefaults[31].rotation, 159.4876f);
+    for (int j = 8; j <= 31; ++j) {
+        const float step = hairdo::kBackDefaults[std::size_t(j - 1)].rotation - hairdo::kBackDefaults[std::size_t(j)].rotation;
+        EXPECT_GT(step, 0.5f) << j;  // the fan turns steadily to the right
+        EXPECT_LT(step, 1.5f) << j;
+    }
+    for (int j = 32; j <= 41; ++j) EXPECT_FLOAT_EQ(hairdo::kBackDefaults[std::size_t(j)].rotation, 157.134f) << j;
+    for (int j = 43; j <= 53; ++j) EXPECT_FLOAT_EQ(hairdo::kBackDefaults[std::size_t(j)].rotation, 144.9756f) << j;
+
+    auto span = [](const auto& roots, float x0, float x1, float y0, float y1) {
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const hairdo::Root& r : roots) {
+            minX = std::min(minX, r.x), maxX = std::max(maxX, r.x);
+            minY = std::min(minY, r.y), maxY = std::max(maxY, r.y);
+        }
+        EXPECT_FLOAT_EQ(minX, x0);
+        EXPECT_FLOAT_EQ(maxX, x1);
+        EXPECT_FLOAT_EQ(minY, y0);
+        EXPECT_FLOAT_EQ(maxY, y1);
+    };
+    span(hairdo::kFrontRoots, 219.37f, 539.80f, 550.04f, 795.56f);
+    span(hairdo::kBackRoots, 220.34f, 540.74f, 317.27f, 795.56f);
+}
+
 struct BlowerCase {
     const char* name;
     Vec2 offset;         // from front strand 0's root

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "tests/game/salon/SalonTest.h"
 
@@ -68,6 +69,30 @@ TEST_F(SalonTest, ShowerRemovesOneBubblePerMoveInTagOrder) {
         EXPECT_EQ(salon->liveBubbles().begin()->first, 5001 + k);
     }
     EXPECT_EQ(salon->bubbleBatch->getChildrenCount(), 7u);
+}
+
+TEST_F(SalonTest, LiveFoamAndDropsMatchTheBatchesThroughALongSession) {
+    // Many foam and wipe rounds: the live lists must name exactly the batches' children, the
+    // same bubbles and drops a scan of every tag ever handed out would find.
+    seed(seedWhere([](tiplow::Random& r) { return r.next() % 3 == 1; }));
+    const Vec2 p = onStrand(salon->FrontHair[15], 0.4f);
+    for (int round = 0; round < 30; ++round) {
+        for (int k = 0; k < 20; ++k) salon->Shampoo_Method(p + Vec2(float(k % 5), 0));
+        for (int k = 0; k < 5; ++k) salon->Shower_Method(p + Vec2(120, -11));
+        if (round % 3 == 0) salon->Towel_Method(p);
+        std::set<int> batch, live;
+        for (const auto& child : salon->bubbleBatch->getChildren()) batch.insert(child->getTag());
+        for (const auto& [tag, bubble] : salon->liveBubbles()) {
+            live.insert(tag);
+            EXPECT_EQ(salon->bubbleBatch->getChildByTag(tag), bubble);
+        }
+        ASSERT_EQ(batch, live) << "round " << round;
+        std::set<int> drops, liveDrops;
+        for (const auto& child : salon->dropBatch->getChildren()) drops.insert(child->getTag());
+        for (const auto& [tag, drop] : salon->liveDrops()) liveDrops.insert(tag);
+        ASSERT_EQ(drops, liveDrops) << "round " << round;
+    }
+    EXPECT_GT(salon->bubbleTag, 5100);  // a long session: many tags handed out, most gone
 }
 
 TEST_F(SalonTest, ShowerTurnsOneStrandOfEachSetAndSkipsThoseHangingDown) {

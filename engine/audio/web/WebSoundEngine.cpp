@@ -1,0 +1,201 @@
+// Web Audio playback: one AudioContext, a gain node for effects and one for music.
+#include "engine/audio/web/WebSoundEngine.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Texture.h"
+
+namespace {
+
+EM_JS(int, tiplowAudioAvailable, (), {
+    return (typeof AudioContext !== 'undefined' || typeof webkitAudioContext !== 'undefined') ? 1 : 0;
+});
+
+EM_JS(void, tiplowAudioInit, (), {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    const ctx = new Context();
+    const effects = ctx.createGain();
+    const music = ctx.createGain();
+    effects.connect(ctx.destination);
+    music.connect(ctx.destination);
+    const audio = {
+        ctx, effects, music,
+        files: new Map(),     // name -> {buffer, waiting: [start functions], failed}
+        playing: new Map(),   // effect id -> source node, or null while its file decodes
+        musicSource: null,
+        musicName: null,
+        musicLoop: false,
+    };
+    Module.tiplowAudio = audio;
+    // Browsers start audio suspended until a user gesture; any of these counts.
+    const resume = () => { if (ctx.state === 'suspended') ctx.resume(); };
+    for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown']) {
+        window.addEventListener(type, resume, { capture: true, passive: true });
+    }
+});
+
+// Copies the bytes out of the wasm heap before the asynchronous decode.
+EM_JS(void, tiplowAudioLoad, (const char* name, const std::uint8_t* data, int size), {
+    const audio = Module.tiplowAudio;
+    const file = UTF8ToString(name);
+    const entry = { buffer: null, waiting: [], failed: false };
+    audio.files.set(file, entry);
+    const bytes = HEAPU8.slice(data, data + size).buffer;
+    const done = (buffer) => {
+        entry.buffer = buffer;
+        const waiting = entry.waiting;
+        entry.waiting = [];
+        for (const start of waiting) start();
+    };
+    const fail = () => {
+        entry.failed = true;
+        entry.waiting = [];
+        if (Module.tiplowLog) Module.tiplowLog('sound: cannot decode ' + file + '; it plays as silence');
+    };
+    // The promise form is missing in old Safari; the call-back form works everywhere.
+    try {
+        const p = audio.ctx.decodeAudioData(bytes, done, fail);
+        if (p && p.catch) p.catch(() => {});
+    } catch (e) {
+        fail();
+    }
+});
+
+EM_JS(void, tiplowAudioPlayEffect, (const char* name, unsigned id, int loop), {
+    const audio = Module.tiplowAudio;
+    const entry = audio.files.get(UTF8ToString(name));
+    if (!entry || entry.failed) return;
+    const start = () => {
+        if (!audio.playing.has(id)) return;  // stopped while decoding
+        const source = audio.ctx.createBufferSource();
+        source.buffer = entry.buffer;
+        source.loop = !!loop;
+        source.connect(audio.effects);
+        source.onended = () => { if (audio.playing.get(id) === source) audio.playing.delete(id); };
+        audio.playing.set(id, source);
+        source.start();
+    };
+    audio.playing.set(id, null);
+    if (entry.buffer) start(); else entry.waiting.push(start);
+});
+
+EM_JS(void, tiplowAudioStopEffect, (unsigned id), {
+    const audio = Module.tiplowAudio;
+    if (!audio.playing.has(id)) return;
+    const source = audio.playing.get(id);
+    audio.playing.delete(id);
+    if (source) { source.onended = null; try { source.stop(); } catch (e) {} }
+});
+
+EM_JS(void, tiplowAudioStopAllEffects, (), {
+    const audio = Module.tiplowAudio;
+    for (const source of audio.playing.values()) {
+        if (source) { source.onended = null; try { source.stop(); } catch (e) {} }
+    }
+    audio.playing.clear();
+});
+
+EM_JS(void, tiplowAudioSetVolume, (int music, float volume), {
+    const audio = Module.tiplowAudio;
+    (music ? audio.music : audio.effects).gain.value = volume;
+});
+
+EM_JS(void, tiplowAudioStopMusic, (), {
+    const audio = Module.tiplowAudio;
+    audio.musicName = null;
+    if (audio.musicSource) { try { audio.musicSource.stop(); } catch (e) {} }
+    audio.musicSource = null;
+});
+
+EM_JS(void, tiplowAudioPlayMusic, (const char* name, int loop), {
+    const audio = Module.tiplowAudio;
+    const file = UTF8ToString(name);
+    if (audio.musicSource) { try { audio.musicSource.stop(); } catch (e) {} }
+    audio.musicSource = null;
+    audio.musicName = file;
+    const entry = audio.files.get(file);
+    if (!entry || entry.failed) return;
+    // A token tells a late decode whether its music is still the one wanted.
+    const token = {};
+    audio.musicToken = token;
+    const start = () => {
+        if (audio.musicToken !== token || audio.musicName !== file) return;
+        const source = audio.ctx.createBufferSource();
+        source.buffer = entry.buffer;
+        source.loop = !!loop;
+        source.connect(audio.music);
+        audio.musicSource = source;
+        source.start();
+    };
+    if (entry.buffer) start(); else entry.waiting.push(start);
+});
+
+}  // namespace
+
+namespace tiplow {
+
+bool WebSoundEngine::available() { return tiplowAudioAvailable() != 0; }
+
+WebSoundEngine::WebSoundEngine() { tiplowAudioInit(); }
+
+bool WebSoundEngine::ensureLoaded(const std::string& file) {
+    if (loaded_.count(file)) return true;
+    if (missing_.count(file)) return false;
+    const std::string path = Engine::get().textures().resolve(file);
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || !readFileBytes(path, bytes) || bytes.empty()) {
+        missing_.insert(file);
+        logf("sound: cannot open %s; it plays as silence", file.c_str());
+        return false;
+    }
+    tiplowAudioLoad(file.c_str(), bytes.data(), int(bytes.size()));
+    loaded_.insert(file);
+    return true;
+}
+
+SoundEngine::EffectId WebSoundEngine::playEffect(const std::string& file, bool loop) {
+    const EffectId id = reporter_.playEffect(file, loop);
+    if (ensureLoaded(file)) tiplowAudioPlayEffect(file.c_str(), id, loop ? 1 : 0);
+    return id;
+}
+
+void WebSoundEngine::stopEffect(EffectId id) {
+    reporter_.stopEffect(id);
+    tiplowAudioStopEffect(id);
+}
+
+void WebSoundEngine::stopAllEffects() {
+    reporter_.stopAllEffects();
+    tiplowAudioStopAllEffects();
+}
+
+void WebSoundEngine::setEffectsVolume(float volume) {
+    reporter_.setEffectsVolume(volume);
+    tiplowAudioSetVolume(0, reporter_.effectsVolume());
+}
+
+void WebSoundEngine::playMusic(const std::string& file, bool loop) {
+    reporter_.playMusic(file, loop);
+    if (ensureLoaded(file)) {
+        tiplowAudioPlayMusic(file.c_str(), loop ? 1 : 0);
+    } else {
+        tiplowAudioStopMusic();
+    }
+}
+
+void WebSoundEngine::stopMusic() {
+    reporter_.stopMusic();
+    tiplowAudioStopMusic();
+}
+
+void WebSoundEngine::setMusicVolume(float volume) {
+    reporter_.setMusicVolume(volume);
+    tiplowAudioSetVolume(1, reporter_.musicVolume());
+}
+
+}  // namespace tiplow

@@ -1,0 +1,436 @@
+// The browser platform: engine set-up with the web backends, the canvas, input and the loop.
+#include "engine/platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/audio/null/NullSoundEngine.h"
+#include "engine/audio/web/WebSoundEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Texture.h"
+#include "engine/host/null/NullHostCalls.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/net/web/FetchHttpClient.h"
+#include "engine/render/gl/GLLinkedProcs.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/storage/StoreOption.h"
+#include "engine/storage/web/LocalStorageSettings.h"
+
+namespace {
+
+// Where the page's loader mounts the preloaded asset pack.
+constexpr const char* kPackFolder = "/assets";
+constexpr const char* kCanvas = "#canvas";
+// The mouse is one more finger, with an id no browser gives a touch point.
+constexpr int kMouseFinger = -1;
+// Beyond twice the CSS resolution the picture gains nothing a child could see, and software
+// WebGL would slow down.
+constexpr double kMaxPixelRatio = 2.0;
+constexpr int kMaxFrameSide = 4096;
+// A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
+constexpr double kMaxFrameSeconds = 0.1;
+
+tiplow::web::WebPlatform* thePlatform = nullptr;
+
+EM_JS(void, tiplowPageEvent, (const char* json), {
+    const event = JSON.parse(UTF8ToString(json));
+    const log = window.tiplowEvents || (window.tiplowEvents = []);
+    // A long session must not grow the log without bound; the tests read the recent part.
+    if (log.length >= 50000) log.splice(0, 10000);
+    log.push(event);
+    if (event.ev === 'log') console.log('[tiplow] ' + event.text);
+    if (Module.onTiplowEvent) Module.onTiplowEvent(event);
+});
+
+EM_JS(void, tiplowPageError, (const char* text), {
+    const message = UTF8ToString(text);
+    console.error('[tiplow] ' + message);
+    if (Module.showError) Module.showError(message);
+});
+
+EM_JS(void, tiplowPageFirstFrame, (), {
+    window.tiplowFirstFrameMs = performance.now();
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+EM_JS(void, tiplowPageEnded, (), {
+    if (Module.showError) Module.showError('The game has ended. Reload the page to play again.');
+});
+
+// left, top, width, height (CSS pixels) and the device pixel ratio.
+EM_JS(void, tiplowCanvasMetrics, (double* out), {
+    const canvas = document.querySelector('#canvas');
+    const rect = canvas.getBoundingClientRect();
+    const at = out >> 3;
+    HEAPF64[at] = rect.left;
+    HEAPF64[at + 1] = rect.top;
+    HEAPF64[at + 2] = rect.width;
+    HEAPF64[at + 3] = rect.height;
+    HEAPF64[at + 4] = window.devicePixelRatio || 1;
+});
+
+// The browser's back button: an extra history entry that each press consumes and we put back.
+// Also the page's handle on the diagnostics commands (Module.tiplowCommand("settings")).
+EM_JS(void, tiplowInstallPageHooks, (), {
+    const guard = { tiplow: 'back-guard' };
+    history.pushState(guard, "");
+    window.addEventListener('popstate', () => {
+        Module._tiplowWebBack();
+        history.pushState(guard, "");
+    });
+    Module.tiplowCommand = (name) => {
+        const size = lengthBytesUTF8(name) + 1;
+        const text = _malloc(size);
+        stringToUTF8(name, text, size);
+        const known = Module._tiplowWebCommand(text);
+        _free(text);
+        return known === 1;
+    };
+});
+
+using tiplow::web::WebPlatform;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
+    auto* platform = static_cast<WebPlatform*>(user);
+    WebPlatform::TouchPoints points;
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = event->touches[i];
+        if (!t.isChanged) continue;
+        points.push_back({int(t.identifier),
+                          {platform->toFrameX(double(t.clientX)), platform->toFrameY(double(t.clientY))}});
+    }
+    WebPlatform::Phase phase = WebPlatform::Phase::Cancelled;
+    switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: phase = WebPlatform::Phase::Began; break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: phase = WebPlatform::Phase::Moved; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: phase = WebPlatform::Phase::Ended; break;
+        default: break;
+    }
+    if (!points.empty()) platform->touches(phase, points);
+    // Handled: the browser neither scrolls, zooms nor makes mouse events of it.
+    return EM_TRUE;
+}
+
+}  // namespace
+
+// Called by the page's history listener.
+extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebBack() {
+    if (thePlatform != nullptr) thePlatform->backKey();
+}
+
+// Diagnostics from the page (the browser tests): "settings" or "globals" puts one event of
+// that name in the event log, as the headless runner's commands of the same name do.
+extern "C" EMSCRIPTEN_KEEPALIVE int tiplowWebCommand(const char* name) {
+    return thePlatform != nullptr && thePlatform->command(name) ? 1 : 0;
+}
+
+namespace tiplow::web {
+
+namespace {
+
+// KEY=TYPE:VALUE, written before start-up as the host side would (the headless runner's form).
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--stats") {
+            o.stats = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--store") {
+            o.stores.push_back(value);
+        } else if (arg == "--seed") {
+            char* end = nullptr;
+            const unsigned long long s = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || *end || s > 0xffffffffULL || value[0] == '-') {
+                error = "--seed expects a whole number, got: " + value;
+                return false;
+            }
+            o.seed = std::uint32_t(s);
+            o.seedGiven = true;
+        } else if (arg == "--analytics-endpoint") {
+            o.analyticsEndpoint = value;
+        } else if (arg == "--tracking-id") {
+            o.trackingId = value;
+        } else {
+            error = "unknown option: " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+void PageEventSink::emit(nlohmann::json event) {
+    const double seconds = Engine::get().director().getTotalTime();
+    event["t"] = std::round(seconds * 1000.0) / 1000.0;
+    tiplowPageEvent(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+WebPlatform::WebPlatform(Options options) : options_(std::move(options)) {}
+
+WebPlatform::~WebPlatform() {
+    if (thePlatform == this) thePlatform = nullptr;
+    Engine& engine = Engine::get();
+    engine.director().end();
+    app_.reset();
+    engine.setEventSink(nullptr);
+    engine.reset();
+    engine.setLayerInput(nullptr);
+}
+
+bool WebPlatform::createFrame() {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;  // the frame is opaque; the page behind never shows through
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        tiplowPageError("This browser cannot draw the game: WebGL is switched off or missing.");
+        return false;
+    }
+    renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
+    if (!renderer_->ok()) {
+        tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
+        renderer_.reset();
+        return false;
+    }
+    log("renderer: " + renderer_->describe());
+    updateFrameSize();
+    return true;
+}
+
+void WebPlatform::pollInput() {
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE,
+        [](int, const EmscriptenMouseEvent* e, void* user) -> EM_BOOL {
+            auto* self = static_cast<WebPlatform*>(user);
+            if (e->button != 0 || self->mouseDown_) return EM_FALSE;
+            self->mouseDown_ = true;
+            self->touches(Phase::Began, {{kMouseFinger, {self->toFrameX(double(e->clientX)),
+                                                         self->toFrameY(double(e->clientY))}}});
+            return EM_TRUE;  // no text selection or drag of the canvas
+        });
+    // Moves and the release are watched on the whole window, so a drag that leaves the
+    // canvas still ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
+        [](int, const EmscriptenMouseEvent* e, void* user) -> EM_BOOL {
+            auto* self = static_cast<WebPlatform*>(user);
+            if (!self->mouseDown_) return EM_FALSE;
+            self->touches(Phase::Moved, {{kMouseFinger, {self->toFrameX(double(e->clientX)),
+                                                         self->toFrameY(double(e->clientY))}}});
+            return EM_FALSE;
+        });
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
+        [](int, const EmscriptenMouseEvent* e, void* user) -> EM_BOOL {
+            auto* self = static_cast<WebPlatform*>(user);
+            if (e->button != 0 || !self->mouseDown_) return EM_FALSE;
+            self->mouseDown_ = false;
+            self->touches(Phase::Ended, {{kMouseFinger, {self->toFrameX(double(e->clientX)),
+                                                         self->toFrameY(double(e->clientY))}}});
+            return EM_FALSE;
+        });
+
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE,
+        [](int, const EmscriptenKeyboardEvent* e, void* user) -> EM_BOOL {
+            const std::string key = e->key;
+            if (key != "Escape" && key != "Backspace") return EM_FALSE;
+            if (!e->repeat) static_cast<WebPlatform*>(user)->backKey();
+            return EM_TRUE;  // Backspace must not navigate the page away
+        });
+
+    emscripten_set_visibilitychange_callback(this, EM_FALSE,
+        [](int, const EmscriptenVisibilityChangeEvent* e, void* user) -> EM_BOOL {
+            static_cast<WebPlatform*>(user)->visibility(e->hidden != 0);
+            return EM_FALSE;
+        });
+
+    tiplowInstallPageHooks();
+}
+
+void WebPlatform::updateFrameSize() {
+    double metrics[5] = {0, 0, 1, 1, 1};
+    tiplowCanvasMetrics(metrics);
+    cssLeft_ = metrics[0];
+    cssTop_ = metrics[1];
+    // A hidden or collapsed canvas still counts as one pixel, so nothing divides by zero.
+    cssW_ = std::max(metrics[2], 1.0);
+    cssH_ = std::max(metrics[3], 1.0);
+    const double ratio = std::clamp(std::isfinite(metrics[4]) ? metrics[4] : 1.0, 0.25, kMaxPixelRatio);
+    const int w = int(std::clamp(std::lround(cssW_ * ratio), 1L, long(kMaxFrameSide)));
+    const int h = int(std::clamp(std::lround(cssH_ * ratio), 1L, long(kMaxFrameSide)));
+    if (w == frameW_ && h == frameH_) return;
+    frameW_ = w;
+    frameH_ = h;
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    Engine::get().director().setFrameSize({float(w), float(h)});
+}
+
+float WebPlatform::toFrameX(double clientX) const { return float((clientX - cssLeft_) * frameW_ / cssW_); }
+float WebPlatform::toFrameY(double clientY) const { return float((clientY - cssTop_) * frameH_ / cssH_); }
+
+double WebPlatform::now() { return emscripten_get_now() / 1000.0; }
+
+bool WebPlatform::start(std::unique_ptr<Application> app) {
+    Engine& engine = Engine::get();
+    engine.reset();
+    engine.setEventSink(nullptr);
+    engine.setLogSink([this](const std::string& line) { sink_.emit({{"ev", "log"}, {"text", line}}); });
+    engine.setMessageBoxSink([this](const std::string& title, const std::string& text) {
+        sink_.emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
+    });
+    engine.setEventSink(&sink_);
+
+    EngineServices services;
+    services.settings = std::make_unique<LocalStorageSettings>();
+    if (WebSoundEngine::available()) {
+        services.sound = std::make_unique<WebSoundEngine>();
+    } else {
+        log("sound: this browser has no Web Audio; the game plays silent");
+        services.sound = std::make_unique<NullSoundEngine>();
+    }
+    services.http = std::make_unique<FetchHttpClient>();
+    services.host = std::make_unique<NullHostCalls>();
+    engine.install(std::move(services));
+
+    for (const std::string& spec : options_.stores) {
+        std::string error;
+        if (!applyStoreOption(spec, engine.settings(), error)) {
+            tiplowPageError(error.c_str());
+            return false;
+        }
+    }
+    engine.settings().flush();
+
+    engine.textures().setSearchPaths({kPackFolder});
+    if (options_.seedGiven) engine.random().seed(options_.seed);
+    engine.setOption("analytics-endpoint", options_.analyticsEndpoint);
+    engine.setOption("tracking-id", options_.trackingId);
+
+    auto dispatcher = std::make_unique<TouchDispatcher>();
+    dispatcher_ = dispatcher.get();
+    engine.setLayerInput(std::move(dispatcher));
+
+    if (!createFrame()) return false;
+    engine.director().setSceneListener([this](Scene* scene) {
+        // A screen's scene holds its layer as the first child; report that class.
+        const auto& children = scene->getChildren();
+        const char* name = children.empty() ? scene->className() : children.front()->className();
+        sink_.emit({{"ev", "scene"}, {"name", name}});
+    });
+
+    thePlatform = this;
+    pollInput();
+    app_ = std::move(app);
+    if (!app_ || !app_->applicationDidFinishLaunching()) {
+        tiplowPageError("The game could not start (see the log).");
+        return false;
+    }
+    return true;
+}
+
+void WebPlatform::run() {
+    lastTime_ = now();
+    statsSince_ = lastTime_;
+    emscripten_set_main_loop_arg([](void* user) { static_cast<WebPlatform*>(user)->frame(); }, this, 0,
+                                 EM_FALSE);
+}
+
+void WebPlatform::quit() {
+    emscripten_cancel_main_loop();
+    tiplowPageEnded();
+}
+
+void WebPlatform::frame() {
+    updateFrameSize();
+    const double t = now();
+    const double dt = std::clamp(t - lastTime_, 0.0, kMaxFrameSeconds);
+    lastTime_ = t;
+
+    Engine& engine = Engine::get();
+    engine.director().mainLoop(float(dt));
+    engine.sound().update();
+    engine.director().drawScene(*renderer_);
+
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        tiplowPageFirstFrame();
+    }
+    if (options_.stats && t - statsSince_ >= 1.0) {
+        statsSince_ = t;
+        const RenderStats& s = renderer_->lastFrameStats();
+        sink_.emit({{"ev", "render_stats"},
+                    {"draw_calls", s.drawCalls},
+                    {"quads", s.quads},
+                    {"culled", s.culled},
+                    {"texture_switches", s.textureSwitches},
+                    {"frame", {frameW_, frameH_}}});
+    }
+}
+
+void WebPlatform::touches(Phase phase, const TouchPoints& points) {
+    if (dispatcher_ == nullptr || hidden_) return;
+    switch (phase) {
+        case Phase::Began: dispatcher_->touchesBegan(points); break;
+        case Phase::Moved: dispatcher_->touchesMoved(points); break;
+        case Phase::Ended: dispatcher_->touchesEnded(points); break;
+        case Phase::Cancelled: dispatcher_->touchesCancelled(points); break;
+    }
+}
+
+bool WebPlatform::command(const std::string& name) {
+    nlohmann::json event;
+    if (name == "settings") {
+        event = Engine::get().settings().snapshot();
+    } else if (name == "globals") {
+        if (app_) event = app_->globals();
+    } else {
+        return false;
+    }
+    if (!event.is_object()) event = nlohmann::json::object();
+    event["ev"] = name;
+    sink_.emit(std::move(event));
+    return true;
+}
+
+void WebPlatform::backKey() {
+    if (dispatcher_ != nullptr && !hidden_) dispatcher_->backKey();
+}
+
+void WebPlatform::visibility(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (hidden) {
+        mouseDown_ = false;
+        if (dispatcher_ != nullptr) dispatcher_->cancelAllTouches();
+        if (app_) app_->applicationDidEnterBackground();
+    } else {
+        lastTime_ = now();
+        if (app_) app_->applicationWillEnterForeground();
+    }
+}
+
+}  // namespace tiplow::web

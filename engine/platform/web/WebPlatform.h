@@ -1,0 +1,99 @@
+// The browser platform: a WebGL canvas, html5 input, Web Audio, fetch and localStorage,
+// driven by the page's animation frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/EventSink.h"
+#include "engine/core/Geometry.h"
+
+namespace tiplow {
+class GLRenderer;
+class TouchDispatcher;
+}
+
+namespace tiplow::web {
+
+// The launch options the page passes from its address (?seed=3&store=KEY=int:5&stats=1),
+// named as the headless runner's flags.
+struct Options {
+    std::vector<std::string> stores;  // KEY=TYPE:VALUE
+    std::uint32_t seed = 0;
+    bool seedGiven = false;
+    std::string analyticsEndpoint;
+    std::string trackingId;
+    bool stats = false;  // the renderer's counters in the page log, once a second
+};
+
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+
+// Appends each event, stamped with the seconds since start-up, to the page's event log
+// (window.tiplowEvents), which the browser tests read.
+class PageEventSink : public EventSink {
+public:
+    void emit(nlohmann::json event) override;
+};
+
+// The platform's hooks, in the order every platform implements them:
+//   createFrame()  the drawing surface and its GL context (false: cannot run)
+//   pollInput()    here: html5 call-backs registered once, delivered as the browser fires them
+//   frame size     the canvas's CSS size times the pixel ratio, re-read every frame
+//   swap           the browser presents the canvas when the animation frame returns
+//   now()          the page clock, in seconds
+//   quit()         stops the animation frames and tells the page
+class WebPlatform {
+public:
+    explicit WebPlatform(Options options);
+    ~WebPlatform();
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    // Builds the engine context and starts the application; false (with the reason on the
+    // page) when the browser lacks WebGL or start-up fails.
+    bool start(std::unique_ptr<Application> app);
+    // Hands the loop to the browser's animation frames; returns at once.
+    void run();
+    void quit();
+
+    // One animation frame.
+    void frame();
+
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    using TouchPoints = std::vector<std::pair<int, Vec2>>;  // finger id, frame pixels (y down)
+
+    // Input entry points, called from the html5 call-backs.
+    void touches(Phase phase, const TouchPoints& points);
+    void backKey();
+    void visibility(bool hidden);
+    // A diagnostics command from the page; false for an unknown name.
+    bool command(const std::string& name);
+
+    // Page coordinates (CSS pixels from the viewport's corner) to frame pixels.
+    [[nodiscard]] float toFrameX(double clientX) const;
+    [[nodiscard]] float toFrameY(double clientY) const;
+
+private:
+    bool createFrame();
+    void pollInput();
+    void updateFrameSize();
+    [[nodiscard]] static double now();
+
+    Options options_;
+    PageEventSink sink_;
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<GLRenderer> renderer_;
+    TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
+    int frameW_ = 0, frameH_ = 0;            // canvas pixels
+    double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1;
+    double lastTime_ = 0;
+    double statsSince_ = 0;
+    bool hidden_ = false;
+    bool firstFrameShown_ = false;
+    bool mouseDown_ = false;
+};
+
+}  // namespace tiplow::web

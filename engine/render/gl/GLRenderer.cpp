@@ -1,0 +1,426 @@
+// The GL ES 2 / WebGL 1 renderer: quads are gathered for the whole frame, grouped into runs
+// that share texture, blend mode and clip, and sent with one buffer upload at end().
+#include "engine/render/gl/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/core/Texture.h"
+
+namespace tiplow {
+
+namespace {
+
+// 16-bit indices address at most 65536 vertices; a run longer than this is split.
+constexpr std::size_t kMaxQuadsPerDraw = 16384 / 4;
+
+// Atlas pages are 1024 x 1024 (4 MB; every GL ES 2 device has at least 2048); an image goes
+// on a page when neither side exceeds 512, with a one-texel border copied from its edge so
+// rounding at a quad's edge samples what clamping to the edge would.
+constexpr int kPageSide = 1024;
+constexpr int kMaxAtlasSide = 512;
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_view;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+    gl_Position = vec4(a_position * u_view.xy + u_view.zw, 0.0, 1.0);
+}
+)";
+
+// Texture coordinates need high precision where it exists: at mediump a 1024-texel-wide image
+// would pick the neighbouring texel near its right edge.
+const char* const kFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// The software renderer treats any factor it does not know as source alpha; so do we, which
+// also keeps an odd value from a particle file from raising a GL error.
+GLenum blendFactor(int gl) {
+    switch (gl) {
+        case BlendFunc::kZero: return GL_ZERO;
+        case BlendFunc::kOne: return GL_ONE;
+        case BlendFunc::kOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        default: return GL_SRC_ALPHA;
+    }
+}
+
+}  // namespace
+
+struct GLRenderer::Token {};
+
+namespace {
+
+// A texture's place on the GPU; a texture of its own is deleted with the texture while the
+// renderer that made it lives (atlas pages belong to the renderer).
+struct GLTextureHandle {
+    std::weak_ptr<void> owner;
+    const void* ownerAddress = nullptr;
+    GLTextureSlot slot;
+    bool ownsTexture = false;
+    PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
+    ~GLTextureHandle() {
+        if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
+    }
+};
+
+}  // namespace
+
+GLRenderer::GLRenderer(GLProcLoader loader) : token_(std::make_shared<Token>()) {
+    std::string missing;
+    if (!gl_.load(loader, missing)) {
+        error_ = "GL entry point missing: " + missing;
+        return;
+    }
+    if (!build()) {
+        if (error_.empty()) error_ = "GL set-up failed";
+    }
+}
+
+GLRenderer::~GLRenderer() {
+    if (!ok()) return;
+    // Handles of textures that outlive us must not touch a context that may be gone.
+    token_.reset();
+    for (const AtlasPage& page : pages_) gl_.deleteTextures(1, &page.id);
+    gl_.deleteBuffers(1, &vertexBuffer_);
+    gl_.deleteBuffers(1, &indexBuffer_);
+    gl_.deleteProgram(program_);
+}
+
+bool GLRenderer::build() {
+    auto compile = [&](GLenum kind, const char* source) -> GLuint {
+        const GLuint shader = gl_.createShader(kind);
+        gl_.shaderSource(shader, 1, &source, nullptr);
+        gl_.compileShader(shader);
+        GLint okFlag = 0;
+        gl_.getShaderiv(shader, GL_COMPILE_STATUS, &okFlag);
+        if (!okFlag) {
+            char text[1024] = {};
+            gl_.getShaderInfoLog(shader, sizeof text - 1, nullptr, text);
+            error_ = std::string("GL shader does not compile: ") + text;
+            gl_.deleteShader(shader);
+            return 0;
+        }
+        return shader;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+    if (!vs || !fs) {
+        if (vs) gl_.deleteShader(vs);
+        return false;
+    }
+    program_ = gl_.createProgram();
+    gl_.attachShader(program_, vs);
+    gl_.attachShader(program_, fs);
+    gl_.bindAttribLocation(program_, kPosition, "a_position");
+    gl_.bindAttribLocation(program_, kTexCoord, "a_texCoord");
+    gl_.bindAttribLocation(program_, kColor, "a_color");
+    gl_.linkProgram(program_);
+    gl_.deleteShader(vs);
+    gl_.deleteShader(fs);
+    GLint linked = 0;
+    gl_.getProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char text[1024] = {};
+        gl_.getProgramInfoLog(program_, sizeof text - 1, nullptr, text);
+        error_ = std::string("GL program does not link: ") + text;
+        return false;
+    }
+    gl_.useProgram(program_);
+    gl_.uniform1i(gl_.getUniformLocation(program_, "u_texture"), 0);
+    viewLocation_ = gl_.getUniformLocation(program_, "u_view");
+
+    // Every quad is two triangles (bottom-left, bottom-right, top-left) and (top-left,
+    // bottom-right, top-right); the index pattern never changes.
+    std::vector<GLushort> indices(kMaxQuadsPerDraw * 6);
+    for (std::size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+        const auto base = GLushort(q * 4);
+        const GLushort pattern[6] = {base, GLushort(base + 1), GLushort(base + 2),
+                                     GLushort(base + 2), GLushort(base + 1), GLushort(base + 3)};
+        std::memcpy(&indices[q * 6], pattern, sizeof pattern);
+    }
+    gl_.genBuffers(1, &indexBuffer_);
+    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl_.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)),
+                   indices.data(), GL_STATIC_DRAW);
+    gl_.genBuffers(1, &vertexBuffer_);
+    if (const GLenum e = gl_.getError(); e != GL_NO_ERROR) {
+        error_ = "GL error during set-up: " + std::to_string(e);
+        return false;
+    }
+    return true;
+}
+
+std::string GLRenderer::describe() const {
+    if (!ok()) return error_;
+    auto text = [&](GLenum what) {
+        const GLubyte* s = gl_.getString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_VERSION) + " (" + text(GL_RENDERER) + ")";
+}
+
+void GLRenderer::begin(Size window, int frameW, int frameH) {
+    inFrame_ = ok();
+    window_ = {std::max(1.0f, window.width), std::max(1.0f, window.height)};
+    frameW_ = std::max(1, frameW);
+    frameH_ = std::max(1, frameH);
+    scaleX_ = float(frameW_) / window_.width;
+    scaleY_ = float(frameH_) / window_.height;
+    clips_.assign(1, {0, 0, frameW_, frameH_});
+    vertices_.clear();
+    batches_.clear();
+    stats_ = {};
+}
+
+GLRenderer::PixelRect GLRenderer::toPixels(const Rect& r) const {
+    // Rounded exactly as the software renderer rounds, so both clip the same pixels.
+    PixelRect p;
+    p.x0 = int(std::floor(r.minX() * scaleX_ + 0.5f));
+    p.x1 = int(std::floor(r.maxX() * scaleX_ + 0.5f));
+    p.y0 = int(std::floor((window_.height - r.maxY()) * scaleY_ + 0.5f));
+    p.y1 = int(std::floor((window_.height - r.minY()) * scaleY_ + 0.5f));
+    return p;
+}
+
+void GLRenderer::pushClip(const Rect& windowRect) {
+    if (!inFrame_) return;
+    PixelRect p = toPixels(windowRect);
+    const PixelRect& c = clips_.back();
+    p = {std::max(p.x0, c.x0), std::max(p.y0, c.y0), std::min(p.x1, c.x1), std::min(p.y1, c.y1)};
+    clips_.push_back(p);
+}
+
+void GLRenderer::popClip() {
+    if (clips_.size() > 1) clips_.pop_back();
+}
+
+void GLRenderer::drawQuad(const Quad& quad) {
+    if (!inFrame_) return;
+    const Texture* tex = quad.texture;
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) {
+        ++stats_.culled;
+        return;
+    }
+    // Off-window and clipped-away quads cost nothing further; a NaN corner fails every
+    // comparison below and is culled too.
+    const PixelRect& clip = clips_.back();
+    float minx = quad.corners[0].pos.x, maxx = minx, miny = quad.corners[0].pos.y, maxy = miny;
+    for (const QuadVertex& c : quad.corners) {
+        minx = std::min(minx, c.pos.x);
+        maxx = std::max(maxx, c.pos.x);
+        miny = std::min(miny, c.pos.y);
+        maxy = std::max(maxy, c.pos.y);
+    }
+    const float px0 = minx * scaleX_, px1 = maxx * scaleX_;
+    const float py0 = (window_.height - maxy) * scaleY_, py1 = (window_.height - miny) * scaleY_;
+    if (!(px1 > float(clip.x0) && px0 < float(clip.x1) && py1 > float(clip.y0) && py0 < float(clip.y1)) ||
+        clip.x0 >= clip.x1 || clip.y0 >= clip.y1) {
+        ++stats_.culled;
+        return;
+    }
+    const Vec2 e = quad.corners[1].pos - quad.corners[0].pos;
+    const Vec2 f = quad.corners[2].pos - quad.corners[0].pos;
+    const float det = e.x * f.y - e.y * f.x;
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) {
+        ++stats_.culled;
+        return;
+    }
+
+    const GLTextureSlot slot = slotFor(*tex);
+    Batch* last = batches_.empty() ? nullptr : &batches_.back();
+    if (!last || last->textureId != slot.id || !(last->blend == quad.blend) || !(last->clip == clip) ||
+        last->quadCount >= kMaxQuadsPerDraw) {
+        batches_.push_back({slot.id, quad.blend, clip, vertices_.size() / 4, 0});
+        last = &batches_.back();
+    }
+    ++last->quadCount;
+    ++stats_.quads;
+    const Color4B c = quad.color;
+    for (const QuadVertex& v : quad.corners)
+        vertices_.push_back({v.pos.x, v.pos.y, slot.u0 + v.u * slot.su, slot.v0 + v.v * slot.sv, c.r, c.g, c.b, c.a});
+}
+
+unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
+    GLuint id = 0;
+    gl_.genTextures(1, &id);
+    gl_.bindTexture(GL_TEXTURE_2D, id);
+    // Nearest sampling and clamped edges: the software renderer's look, and what WebGL 1
+    // requires of images whose sides are not powers of two.
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 of the image lands at t = 0, so v = 0 at the image's top row needs no flip.
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return id;
+}
+
+bool GLRenderer::placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y) {
+    if (w > kMaxAtlasSide + 2 || h > kMaxAtlasSide + 2) return false;
+    AtlasPage* page = pages_.empty() ? nullptr : &pages_.back();
+    if (page && page->cursorX + w > kPageSide) {
+        page->shelfY += page->shelfH;
+        page->cursorX = page->shelfH = 0;
+    }
+    if (!page || page->shelfY + h > kPageSide) {
+        // Cleared once, so nothing undefined lies between the images.
+        const std::vector<std::uint8_t> clear(std::size_t(kPageSide) * kPageSide * 4, 0);
+        pages_.push_back({newTexture(kPageSide, kPageSide, clear.data())});
+        page = &pages_.back();
+    }
+    x = page->cursorX;
+    y = page->shelfY;
+    page->cursorX += w;
+    page->shelfH = std::max(page->shelfH, h);
+    slot.id = page->id;
+    return true;
+}
+
+GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
+    auto* handle = static_cast<GLTextureHandle*>(texture.rendererData.get());
+    if (handle && handle->ownerAddress == this && !handle->owner.expired()) return handle->slot;
+
+    auto fresh = std::make_shared<GLTextureHandle>();
+    fresh->owner = std::static_pointer_cast<void>(token_);
+    fresh->ownerAddress = this;
+    fresh->deleteTextures = gl_.deleteTextures;
+    const int w = texture.width(), h = texture.height();
+    int x = 0, y = 0;
+    if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
+        // The image with its edge texels repeated once all round.
+        std::vector<std::uint8_t> padded(std::size_t(w + 2) * std::size_t(h + 2) * 4);
+        const std::uint8_t* src = texture.pixels().data();
+        for (int py = 0; py < h + 2; ++py) {
+            const int sy = std::clamp(py - 1, 0, h - 1);
+            for (int px = 0; px < w + 2; ++px) {
+                const int sx = std::clamp(px - 1, 0, w - 1);
+                std::memcpy(&padded[(std::size_t(py) * std::size_t(w + 2) + std::size_t(px)) * 4],
+                            src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
+            }
+        }
+        gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
+        gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+        fresh->slot.u0 = float(x + 1) / kPageSide;
+        fresh->slot.v0 = float(y + 1) / kPageSide;
+        fresh->slot.su = float(w) / kPageSide;
+        fresh->slot.sv = float(h) / kPageSide;
+    } else {
+        fresh->slot.id = newTexture(w, h, texture.pixels().data());
+        fresh->ownsTexture = true;
+    }
+    ++stats_.uploads;
+    const GLTextureSlot slot = fresh->slot;
+    texture.rendererData = std::move(fresh);
+    return slot;
+}
+
+void GLRenderer::end() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    flush();
+    last_ = stats_;
+}
+
+void GLRenderer::flush() {
+    // Everything a frame relies on is set here, so other GL users in between cannot upset it.
+    gl_.viewport(0, 0, frameW_, frameH_);
+    gl_.disable(GL_SCISSOR_TEST);
+    gl_.disable(GL_DEPTH_TEST);
+    gl_.disable(GL_CULL_FACE);
+    gl_.clearColor(float(clear_.r) / 255.0f, float(clear_.g) / 255.0f, float(clear_.b) / 255.0f, 1.0f);
+    gl_.clear(GL_COLOR_BUFFER_BIT);
+    if (vertices_.empty()) return;
+
+    gl_.useProgram(program_);
+    gl_.uniform4f(viewLocation_, 2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f);
+    gl_.activeTexture(GL_TEXTURE0);
+    gl_.enable(GL_BLEND);
+    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                   GL_STREAM_DRAW);
+    gl_.enableVertexAttribArray(kPosition);
+    gl_.enableVertexAttribArray(kTexCoord);
+    gl_.enableVertexAttribArray(kColor);
+
+    const PixelRect full{0, 0, frameW_, frameH_};
+    bool scissorOn = false;
+    GLuint bound = 0;
+    bool blendSet = false;
+    BlendFunc blend;
+    for (Batch& b : batches_) {
+        const GLuint id = b.textureId;
+        if (id != bound) {
+            gl_.bindTexture(GL_TEXTURE_2D, id);
+            bound = id;
+            ++stats_.textureSwitches;
+        }
+        if (!blendSet || !(b.blend == blend)) {
+            // The frame's own alpha stays opaque (as the software renderer's does), whatever
+            // the colour factors, so a compositor never sees through the window.
+            gl_.blendFuncSeparate(blendFactor(b.blend.src), blendFactor(b.blend.dst), GL_ONE,
+                                  GL_ONE_MINUS_SRC_ALPHA);
+            blend = b.blend;
+            blendSet = true;
+        }
+        if (b.clip == full) {
+            if (scissorOn) gl_.disable(GL_SCISSOR_TEST);
+            scissorOn = false;
+        } else {
+            if (!scissorOn) gl_.enable(GL_SCISSOR_TEST);
+            scissorOn = true;
+            // GL counts scissor rows from the bottom of the frame.
+            gl_.scissor(b.clip.x0, frameH_ - b.clip.y1, b.clip.x1 - b.clip.x0, b.clip.y1 - b.clip.y0);
+        }
+        // ES 2 has no base vertex: point the attributes at the run's first vertex instead.
+        const std::size_t base = b.firstQuad * 4 * sizeof(Vertex);
+        auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+        gl_.vertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+        gl_.vertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+        gl_.vertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+        gl_.drawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.drawCalls;
+    }
+    if (scissorOn) gl_.disable(GL_SCISSOR_TEST);
+}
+
+std::vector<std::uint8_t> GLRenderer::readPixels() const {
+    std::vector<std::uint8_t> out;
+    if (!ok() || frameW_ <= 0 || frameH_ <= 0) return out;
+    const std::size_t row = std::size_t(frameW_) * 4;
+    std::vector<std::uint8_t> flipped(row * std::size_t(frameH_));
+    gl_.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.readPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    out.resize(flipped.size());
+    // GL's first row is the bottom one.
+    for (int y = 0; y < frameH_; ++y)
+        std::memcpy(&out[std::size_t(y) * row], &flipped[std::size_t(frameH_ - 1 - y) * row], row);
+    return out;
+}
+
+}  // namespace tiplow

@@ -1,0 +1,113 @@
+// The OpenGL ES 2 / WebGL 1 renderer shared by the desktop and web platforms: textured, tinted,
+// blended quads batched into as few draw calls as texture, blend mode and clipping allow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/gl/GLFunctions.h"
+
+namespace tiplow {
+
+// What one frame cost, counted between begin() and end().
+struct RenderStats {
+    std::size_t drawCalls = 0;
+    std::size_t quads = 0;            // quads submitted to GL (after culling)
+    std::size_t culled = 0;           // quads skipped: off the window, clipped away or no texture
+    std::size_t textureSwitches = 0;  // binds of a texture other than the bound one
+    std::size_t uploads = 0;          // textures sent to the GPU this frame
+};
+
+// How a texture maps onto a GL texture: its own, or a place on an atlas page.
+struct GLTextureSlot {
+    unsigned id = 0;
+    float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
+};
+
+// Same conventions as the software renderer: straight alpha, nearest sampling, blend factors
+// as given by the quad, an opaque frame. Small images share atlas pages, so quads of different
+// small images drawn in a row still batch (the hair strands of a salon interleave three). Uses the GL context current on the calling thread
+// when it is constructed; that context must stay current and outlive the renderer.
+class GLRenderer : public Renderer {
+public:
+    explicit GLRenderer(GLProcLoader loader);
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // False when an entry point is missing or the shaders do not build; every call is then
+    // a no-op and error() says why.
+    [[nodiscard]] bool ok() const { return error_.empty(); }
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+    void begin(Size window, int frameW, int frameH) override;
+    void drawQuad(const Quad& quad) override;
+    void pushClip(const Rect& windowRect) override;
+    void popClip() override;
+    void end() override;
+
+    void setClearColor(Color4B c) { clear_ = c; }
+
+    // Counters of the last finished frame.
+    [[nodiscard]] const RenderStats& lastFrameStats() const { return last_; }
+    // The frame drawn so far: RGBA, top row first, frameW x frameH (call after end(), before
+    // the buffers are swapped).
+    [[nodiscard]] std::vector<std::uint8_t> readPixels() const;
+    [[nodiscard]] int frameWidth() const { return frameW_; }
+    [[nodiscard]] int frameHeight() const { return frameH_; }
+    // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
+    [[nodiscard]] std::string describe() const;
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    struct PixelRect {
+        int x0, y0, x1, y1;  // half-open, frame pixels, y down
+        bool operator==(const PixelRect&) const = default;
+    };
+    struct Batch {
+        unsigned textureId;
+        BlendFunc blend;
+        PixelRect clip;
+        std::size_t firstQuad;
+        std::size_t quadCount;
+    };
+    struct Token;  // tells texture handles whether this renderer's context is still alive
+
+    struct AtlasPage {
+        unsigned id = 0;
+        int cursorX = 0, shelfY = 0, shelfH = 0;  // shelf packing: rows of images, left to right
+    };
+
+    bool build();
+    GLTextureSlot slotFor(const Texture& texture);
+    unsigned newTexture(int w, int h, const void* rgba);
+    bool placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y);
+    [[nodiscard]] PixelRect toPixels(const Rect& windowRect) const;
+    void flush();
+
+    GLFunctions gl_;
+    std::string error_;
+    std::shared_ptr<Token> token_;
+    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    int viewLocation_ = -1;
+
+    Size window_;
+    int frameW_ = 0, frameH_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;  // window points → frame pixels
+    std::vector<PixelRect> clips_;
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    std::vector<AtlasPage> pages_;
+    Color4B clear_{0, 0, 0, 255};
+    RenderStats stats_, last_;
+    bool inFrame_ = false;
+};
+
+}  // namespace tiplow

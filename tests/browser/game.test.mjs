@@ -1,0 +1,254 @@
+// The browser build end to end: loading, the title, play → chooser, the salon, settings, back
+// key, background and offline play, in Debian's Chromium against the build served on loopback.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  distinctColours, events, launch, mark, open, phoneContext, tap, touchDrag, waitForEvent,
+  waitForFirstFrame, waitForLog, SLOW,
+} from './harness.mjs';
+import { recordingEndpoint, serve } from './server.mjs';
+
+const WEB_DIR = process.env.TIPLOW_WEB_DIR;
+const PLAY = [261.3, 465.1];        // the title's play button, once it has bounced in
+const SALON_BUTTON = [600, 550];    // the chooser's hair salon picture
+
+let browser;
+let server;
+
+before(async () => {
+  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'tiplow.wasm')), `no web build in ${WEB_DIR}`);
+  server = await serve(WEB_DIR);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Opens the game and waits for the title screen; returns the page and its problems list.
+async function toTitle(context, query = '') {
+  const opened = await open(context, server.url + query);
+  await waitForEvent(opened.page, { ev: 'scene', name: 'MainView' });
+  return opened;
+}
+
+async function toChooser(page) {
+  // The play button bounces in during the title's first second.
+  const from = await mark(page);
+  await page.waitForTimeout(1500);
+  await tap(page, ...PLAY);
+  await waitForEvent(page, { ev: 'scene', name: 'LevelScreen' }, from);
+}
+
+describe('web build', { concurrency: false }, () => {
+  test('loads with a progress bar, no console error, and shows the splash then the title', async (t) => {
+    const context = await phoneContext(browser);
+    const { page, problems } = await open(context, server.url);
+    await waitForFirstFrame(page);
+    const progress = await page.evaluate(() => window.tiplowProgress);
+    assert.equal(progress.done, true);
+    assert.ok(progress.total > 1000000, `pack of ${progress.total} bytes`);
+    assert.equal(progress.loaded, progress.total);
+    assert.equal(await page.locator('#bar').evaluate((e) => e.style.width), '100%');
+    await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
+    await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+    // The overlay is gone and the canvas shows a picture, not one flat colour.
+    await page.waitForFunction(() => document.getElementById('overlay').classList.contains('gone'));
+    const shot = await page.locator('#canvas').screenshot();
+    // The title's music and sounds were handed to Web Audio, and the browser decoded them.
+    await page.waitForFunction(() => {
+      const files = [...Module.tiplowAudio.files.values()];
+      return files.length > 0 && files.every((f) => f.buffer || f.failed);
+    }, null, { timeout: SLOW });
+    const failed = await page.evaluate(() =>
+      [...Module.tiplowAudio.files].filter(([, f]) => f.failed).map(([name]) => name));
+    assert.deepEqual(failed, []);
+    const firstFrameMs = await page.evaluate(() => window.tiplowFirstFrameMs);
+    t.diagnostic(`page to first frame: ${firstFrameMs.toFixed(0)} ms`);
+    assert.ok((await distinctColours(page, shot)) > 50, 'the title shows a picture, not a flat canvas');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('fills a portrait screen and letterboxes a wide one', async () => {
+    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+    const { page } = await open(context, server.url);
+    await waitForFirstFrame(page);
+    const wide = await page.locator('#canvas').boundingBox();
+    assert.ok(Math.abs(wide.width - 600) <= 1 && wide.height === 800, JSON.stringify(wide));
+    assert.ok(Math.abs(wide.x - 300) <= 1, 'centred');
+    await page.setViewportSize({ width: 360, height: 740 });
+    await page.waitForTimeout(200);
+    const tall = await page.locator('#canvas').boundingBox();
+    assert.deepEqual([tall.x, tall.y, tall.width, tall.height], [0, 0, 360, 740]);
+    // The frame follows the canvas at the device's pixel density.
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    assert.deepEqual(size, [360, 740]);
+    await context.close();
+  });
+
+  test('a tap on play reaches the chooser; the browser back button returns to the title', async () => {
+    const context = await phoneContext(browser);
+    const { page, problems } = await toTitle(context);
+    await toChooser(page);
+    const from = await mark(page);
+    await page.goBack();
+    await waitForEvent(page, { ev: 'scene', name: 'MainView' }, from);
+    // The guard entry is back: a second press is caught again instead of leaving the page.
+    await toChooser(page);
+    const again = await mark(page);
+    await page.keyboard.press('Escape');
+    await waitForEvent(page, { ev: 'scene', name: 'MainView' }, again);
+    assert.ok(page.url().startsWith(server.url));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('a touch drag in the salon runs a tool', async (t) => {
+    const context = await phoneContext(browser);
+    const { page, problems } = await toTitle(context);
+    await toChooser(page);
+    await page.waitForTimeout(600);
+    const from = await mark(page);
+    await tap(page, ...SALON_BUTTON);
+    const outcome = await Promise.race([
+      waitForEvent(page, { ev: 'scene', name: 'HairSalon' }, from),
+      waitForEvent(page, { ev: 'log', text: 'activity not available: 5' }, from),
+    ]);
+    if (outcome.ev === 'log') {
+      t.skip('the hair salon is not in this build yet');
+      await context.close();
+      return;
+    }
+    await page.waitForTimeout(1500);
+    const dragFrom = await mark(page);
+    // Across the hair with the tool chosen at start (the shampoo): its sound loop runs while
+    // the finger rubs and stops when it lifts.
+    await touchDrag(page, [280, 780], [480, 700], 25);
+    await waitForEvent(page, { ev: 'effects_stop_all' }, dragFrom);
+    const during = await events(page, dragFrom);
+    const loop = during.findIndex((e) => e.ev === 'effect' && e.loop === true);
+    const stop = during.findIndex((e) => e.ev === 'effects_stop_all');
+    assert.ok(loop >= 0 && loop < stop, JSON.stringify(during.filter((e) => e.ev !== 'log')));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('stored settings survive a reload', async () => {
+    const context = await phoneContext(browser);
+    const { page, problems } = await toTitle(context, '?store=WebProbe=int:42');
+    await toChooser(page);  // the chooser stores "OpenFirstTime" = false
+    // Without the address's store option this time: only localStorage can bring them back.
+    await page.goto(server.url, { waitUntil: 'load' });
+    await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+    const from = await mark(page);
+    assert.equal(await page.evaluate(() => Module.tiplowCommand('settings')), true);
+    const settings = await waitForEvent(page, { ev: 'settings' }, from);
+    assert.equal(settings.WebProbe, 42);
+    assert.equal(settings.OpenFirstTime, false);
+    assert.equal(settings.SpineResetData, 1000);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('an analytics hit goes out through fetch and its answer comes back to the game', async () => {
+    const endpoint = await recordingEndpoint();
+    try {
+      const context = await phoneContext(browser);
+      const query = `?analytics-endpoint=${encodeURIComponent(endpoint.url)}&tracking-id=UA-WEB-1`;
+      const { page, problems } = await toTitle(context, query);
+      const http = await waitForEvent(page, { ev: 'http', method: 'GET' });
+      assert.ok(http.url.startsWith(endpoint.url + '/collect?'), http.url);
+      // The completion runs in the game: it logs the status of the answer.
+      await waitForEvent(page, { ev: 'log', text: 'Success. Thank You' });
+      const hit = endpoint.requests.find((r) => r.url.includes('cd=Tiplow_Spa_MainView'));
+      assert.ok(hit, JSON.stringify(endpoint.requests));
+      assert.match(hit.url, /[?&]tid=UA-WEB-1(&|$)/);
+      assert.deepEqual(problems, []);
+      await context.close();
+    } finally {
+      await endpoint.close();
+    }
+  });
+
+  test('hiding the page sends the game to the background and back', async () => {
+    const context = await phoneContext(browser);
+    const { page } = await toTitle(context);
+    const from = await mark(page);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await waitForEvent(page, { ev: 'music_volume', value: 0 }, from);
+    await setHidden(false);
+    await waitForEvent(page, { ev: 'effects_volume', value: 0.5 }, from);
+    await waitForEvent(page, { ev: 'music_volume', value: 0.3 }, from);
+    await context.close();
+  });
+
+  test('a broken image in the pack shows as a placeholder and the game plays on', async () => {
+    const context = await phoneContext(browser);
+    // Spoils one file of the loaded pack before the game starts.
+    await context.addInitScript((name) => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (m) => {
+          if (m && !m.spoiled) {
+            m.spoiled = true;
+            const ready = m.onRuntimeInitialized;
+            m.onRuntimeInitialized = () => {
+              m.FS.writeFile('/assets/' + name, 'not a png');
+              if (ready) ready();
+            };
+          }
+          module = m;
+        },
+      });
+    }, 'play-button.png');
+    const { page, problems } = await toTitle(context);
+    await waitForLog(page, 'image "play-button.png" could not be decoded');
+    // The stand-in sits where the button was and still leads on.
+    await toChooser(page);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('without WebGL the page says why and the game does not start', async () => {
+    const noGL = await launch(['--disable-webgl', '--disable-3d-apis']);
+    try {
+      const context = await noGL.newContext();
+      const { page, problems } = await open(context, server.url);
+      await page.waitForFunction(() => window.tiplowProgress.failed, null, { timeout: SLOW });
+      assert.match(await page.locator('#message').textContent(), /WebGL/);
+      assert.equal(await page.locator('#overlay').isVisible(), true);
+      assert.ok(problems.some((p) => p.includes('WebGL')), problems.join('\n'));
+      const scenes = (await events(page)).filter((e) => e.ev === 'scene');
+      assert.deepEqual(scenes, []);
+    } finally {
+      await noGL.close();
+    }
+  });
+
+  test('plays offline once loaded', async () => {
+    const context = await phoneContext(browser);
+    const { page } = await toTitle(context);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // Installed: the worker has stored every file of the game.
+    await page.waitForFunction(async () => {
+      const cache = await caches.open('tiplow-game');
+      return (await cache.keys()).length >= 5;
+    }, null, { timeout: SLOW });
+    await server.close();
+    await page.reload({ waitUntil: 'load' });
+    await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+    await context.close();
+  });
+});

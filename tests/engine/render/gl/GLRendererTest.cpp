@@ -1,0 +1,228 @@
+// The GL renderer against the software reference, and its batching, culling and texture
+// upload counters. Skips when no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Texture.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
+#include "tests/engine/render/gl/GLTestContext.h"
+
+namespace tiplow {
+namespace {
+
+constexpr int kFrameW = 120, kFrameH = 150;
+const Size kWindow{160, 200};  // frame pixels are 0.75 window points: stretching is exercised
+
+// A w x h texture whose colour depends on the texel, so orientation and sampling mistakes show.
+RefPtr<Texture> gradient(const std::string& name, int w, int h, std::uint8_t alpha) {
+    std::vector<std::uint8_t> px(std::size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[std::size_t((y * w + x) * 4)];
+            p[0] = std::uint8_t(255 * x / std::max(1, w - 1));
+            p[1] = std::uint8_t(255 * y / std::max(1, h - 1));
+            p[2] = std::uint8_t((x * 37 + y * 11) % 256);
+            p[3] = alpha == 255 ? 255 : std::uint8_t((alpha + x * 3) % 256);
+        }
+    return makeRef<Texture>(name, w, h, px);
+}
+
+// An axis-aligned or rotated rectangle of `size` centred on `centre`, degrees clockwise.
+Quad quad(const Texture* t, Vec2 centre, Size size, float degrees = 0, Color4B color = {},
+          BlendFunc blend = {}, Rect uv = {0, 0, 1, 1}) {
+    const float r = -degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(r), s = std::sin(r);
+    auto at = [&](float dx, float dy) { return Vec2{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c}; };
+    const float hw = size.width / 2, hh = size.height / 2;
+    Quad q;
+    q.texture = t;
+    // v = 0 is the image's top row, so the bottom corners take the larger v.
+    q.corners[0] = {at(-hw, -hh), uv.minX(), uv.maxY()};
+    q.corners[1] = {at(hw, -hh), uv.maxX(), uv.maxY()};
+    q.corners[2] = {at(-hw, hh), uv.minX(), uv.minY()};
+    q.corners[3] = {at(hw, hh), uv.maxX(), uv.minY()};
+    q.color = color;
+    q.blend = blend;
+    return q;
+}
+
+class GLRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = std::make_unique<test::GLTestContext>(kFrameW, kFrameH);
+        if (!context_->ok()) GTEST_SKIP() << "no GL context: " << context_->why();
+        gl_ = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+        ASSERT_TRUE(gl_->ok()) << gl_->error();
+        opaque_ = gradient("opaque", 13, 11, 255);
+        translucent_ = gradient("translucent", 9, 7, 100);
+        wide_ = gradient("wide", 600, 3, 255);  // too wide for an atlas page: a texture of its own
+    }
+    void TearDown() override {
+        gl_.reset();
+        opaque_ = translucent_ = wide_ = nullptr;
+        context_.reset();
+    }
+
+    // Every feature the game's scenes use, overlapping so blending order matters. Sizes and
+    // positions keep texel edges off pixel centres: there nearest sampling may round either
+    // way in either renderer.
+    void drawFixture(Renderer& r) {
+        r.begin(kWindow, kFrameW, kFrameH);
+        r.drawQuad(quad(opaque_.get(), {80, 100}, {160, 200}));                               // background
+        r.drawQuad(quad(wide_.get(), {80.3f, 20.7f}, {150.2f, 19.3f}));                       // many texels a pixel
+        r.drawQuad(quad(opaque_.get(), {50.37f, 140.21f}, {60.3f, 44.1f}, 30, {255, 128, 64, 255}));  // rotated, tinted
+        r.drawQuad(quad(translucent_.get(), {100.13f, 120.29f}, {70.1f, 50.3f}, 0, {255, 255, 255, 180}));
+        r.drawQuad(quad(translucent_.get(), {90.21f, 70.33f}, {50.2f, 50.1f}, -15, {200, 255, 100, 255},
+                        BlendFunc::additive()));
+        r.drawQuad(quad(opaque_.get(), {120.17f, 170.41f}, {40.3f, 30.2f}, 0, {}, {}, {0.25f, 0.5f, 0.5f, 0.5f}));
+        r.pushClip({20, 40, 60, 50});
+        r.drawQuad(quad(opaque_.get(), {50.11f, 60.23f}, {100.3f, 90.1f}, 10, {90, 200, 255, 220}));
+        r.popClip();
+        r.drawQuad(quad(opaque_.get(), {300, 300}, {20, 20}));  // off the window
+        r.end();
+    }
+
+    std::unique_ptr<test::GLTestContext> context_;
+    std::unique_ptr<GLRenderer> gl_;
+    RefPtr<Texture> opaque_, translucent_, wide_;
+};
+
+TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
+    SoftwareRenderer soft;
+    drawFixture(soft);
+    drawFixture(*gl_);
+    const std::vector<std::uint8_t> got = gl_->readPixels();
+    const std::vector<std::uint8_t>& want = soft.pixels();
+    ASSERT_EQ(got.size(), want.size());
+
+    // Interiors agree to rounding; a pixel whose centre sits on a quad's edge may go either
+    // way, so a thin share of pixels may differ by more.
+    std::size_t off = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < got.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(got[i + c]) - int(want[i + c])));
+        worst = std::max(worst, d);
+        if (d > 3) ++off;
+        EXPECT_EQ(got[i + 3], 255) << "frame must stay opaque at pixel " << i / 4;
+        if (got[i + 3] != 255) break;
+    }
+    const std::size_t pixels = got.size() / 4;
+    EXPECT_LE(off, pixels / 500) << off << " of " << pixels << " pixels differ by more than 3 (worst " << worst << ")";
+}
+
+TEST_F(GLRendererTest, CountsDrawCallsQuadsSwitchesAndCulledQuads) {
+    drawFixture(*gl_);
+    const RenderStats s = gl_->lastFrameStats();
+    // 7 quads on screen, the last one culled. Runs: background; the wide strip (a texture of
+    // its own); rotated and translucent (one atlas page, one blend); additive; the sub-image
+    // (alpha again); the clipped one.
+    EXPECT_EQ(s.quads, 7u);
+    EXPECT_EQ(s.culled, 1u);
+    EXPECT_EQ(s.drawCalls, 6u);
+    EXPECT_EQ(s.uploads, 3u);
+}
+
+struct BatchCase {
+    const char* name;
+    // Texture (0 and 1: small images, sharing an atlas page; 2: a texture of its own),
+    // additive blend, clipped, for each quad in order.
+    std::vector<std::tuple<int, bool, bool>> quads;
+    std::size_t drawCalls;
+    std::size_t textureSwitches;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
+
+class GLBatchingTest : public GLRendererTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(GLBatchingTest, GroupsConsecutiveQuadsThatShareTextureBlendAndClip) {
+    const BatchCase& c = GetParam();
+    const Texture* textures[3] = {opaque_.get(), translucent_.get(), wide_.get()};
+    gl_->begin(kWindow, kFrameW, kFrameH);
+    bool clipped = false;
+    for (auto [t, additive, clip] : c.quads) {
+        if (clip != clipped) {
+            if (clip) gl_->pushClip({0, 0, 100, 100});
+            else gl_->popClip();
+            clipped = clip;
+        }
+        gl_->drawQuad(quad(textures[t], {50, 50}, {10, 10}, 0, {}, additive ? BlendFunc::additive() : BlendFunc{}));
+    }
+    gl_->end();
+    EXPECT_EQ(gl_->lastFrameStats().drawCalls, c.drawCalls);
+    EXPECT_EQ(gl_->lastFrameStats().textureSwitches, c.textureSwitches);
+    EXPECT_EQ(gl_->lastFrameStats().quads, c.quads.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GLBatchingTest,
+    ::testing::Values(
+        BatchCase{"OneTextureOneBlendIsOneCall", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 1, 1},
+        BatchCase{"SmallImagesShareAnAtlasPage", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}}, 1, 1},
+        BatchCase{"AlternatingTexturesCostACallEach", {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {2, 0, 0}}, 4, 4},
+        BatchCase{"ABlendChangeSplitsTheRun", {{0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 0}}, 3, 1},
+        BatchCase{"AClipChangeSplitsTheRun", {{0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}}, 3, 1},
+        BatchCase{"RunsOfTwoTextures", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}}, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GLRendererTest, ALongRunIsSplitWhereSixteenBitIndicesEnd) {
+    // The first 4096 quads fill the top half; only the quads past the split reach the bottom.
+    gl_->begin(kWindow, kFrameW, kFrameH);
+    for (int i = 0; i < 4096 + 50; ++i)
+        gl_->drawQuad(quad(opaque_.get(), i < 4096 ? Vec2{float(i % 160), 150} : Vec2{float(i - 4096), 50}, {4, 4}));
+    gl_->end();
+    EXPECT_EQ(gl_->lastFrameStats().drawCalls, 2u);
+    EXPECT_EQ(gl_->lastFrameStats().quads, 4096u + 50u);
+    const auto px = gl_->readPixels();
+    auto lit = [&](int x, int y) {
+        const std::size_t at = (std::size_t(y) * kFrameW + std::size_t(x)) * 4;
+        return px[at] + px[at + 1] + px[at + 2] > 0;
+    };
+    // Window y 50 is frame row 112; the second run covers window x 0..51 there, pixels 0..38.
+    EXPECT_TRUE(lit(20, 112));
+    EXPECT_FALSE(lit(60, 112));
+}
+
+TEST_F(GLRendererTest, UploadsEachTextureOnceAndAgainForANewContext) {
+    drawFixture(*gl_);
+    EXPECT_EQ(gl_->lastFrameStats().uploads, 3u);
+    drawFixture(*gl_);
+    EXPECT_EQ(gl_->lastFrameStats().uploads, 0u);
+
+    // A texture that outlives its renderer must not reuse the old GL name in a new one.
+    gl_ = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    drawFixture(*gl_);
+    EXPECT_EQ(gl_->lastFrameStats().uploads, 3u);
+}
+
+TEST_F(GLRendererTest, DegenerateQuadsAndTinyFramesAreHarmless) {
+    Quad nan = quad(opaque_.get(), {std::nanf(""), 10}, {10, 10});
+    Quad flat = quad(opaque_.get(), {10, 10}, {0, 10});
+    Quad none = quad(nullptr, {10, 10}, {10, 10});
+    gl_->begin({0, 0}, 0, 0);
+    for (const Quad& q : {nan, flat, none}) gl_->drawQuad(q);
+    gl_->popClip();  // unbalanced: ignored
+    gl_->end();
+    EXPECT_EQ(gl_->lastFrameStats().quads, 0u);
+    EXPECT_EQ(gl_->lastFrameStats().culled, 3u);
+    EXPECT_EQ(gl_->readPixels().size(), 4u);
+}
+
+TEST(GLRendererLoad, AMissingEntryPointIsAClearErrorNotACrash) {
+    GLRenderer r([](const char*) -> void* { return nullptr; });
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("glActiveTexture"), std::string::npos) << r.error();
+    r.begin({10, 10}, 10, 10);
+    r.drawQuad({});
+    r.end();
+    EXPECT_TRUE(r.readPixels().empty());
+}
+
+}  // namespace
+}  // namespace tiplow
