@@ -12,15 +12,15 @@
 namespace tiplow {
 
 // Writes the setting; false with a message when the text is not of that form.
-inline bool applyStoreOption(const std::string& spec, UserSettings& settings, std::string& error) {
-    const auto eq = spec.find('=');
-    const auto colon = eq == std::string::npos ? eq : spec.find(':', eq);
+inline bool applyStoreOption(const std::string& storeOption, UserSettings& settings, std::string& error) {
+    const auto eq = storeOption.find('=');
+    const auto colon = eq == std::string::npos ? eq : storeOption.find(':', eq);
     if (eq == std::string::npos || eq == 0 || colon == std::string::npos) {
-        error = "store expects KEY=TYPE:VALUE, got: " + spec;
+        error = "store expects KEY=TYPE:VALUE, got: " + storeOption;
         return false;
     }
-    const std::string key = spec.substr(0, eq), type = spec.substr(eq + 1, colon - eq - 1);
-    const std::string value = spec.substr(colon + 1);
+    const std::string key = storeOption.substr(0, eq), type = storeOption.substr(eq + 1, colon - eq - 1);
+    const std::string value = storeOption.substr(colon + 1);
     char* end = nullptr;
     errno = 0;
     if (type == "bool" && (value == "true" || value == "false")) {
@@ -43,7 +43,7 @@ inline bool applyStoreOption(const std::string& spec, UserSettings& settings, st
         settings.setString(key, value);
         return true;
     }
-    error = "store: TYPE:VALUE must be bool:true|false, int:N, float:X or string:TEXT, got: " + spec;
+    error = "store: TYPE:VALUE must be bool:true|false, int:N, float:X or string:TEXT, got: " + storeOption;
     return false;
 }
 

@@ -1225,8 +1225,8 @@ def make_centred(view, what, idx, cx, cy, w_design, h_design, scale, path):
 # ---------------------------------------------------------------- salon layers
 
 def make_salon(what, arg, path):
-    spec = SALON_LAYERS[what]
-    cx, cy, w, h = spec
+    box = SALON_LAYERS[what]
+    cx, cy, w, h = box
     surface, ctx = layer_canvas(w, h, cx, cy)
     if what == "body":
         draw_salon_body(ctx)

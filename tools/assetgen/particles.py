@@ -294,21 +294,21 @@ EFFECTS = {
 def definition(name):
     """The plist dictionary of one effect, keys as the particle format names them."""
     texture, own = EFFECTS[name]
-    spec = dict(BASE)
+    fields = dict(BASE)
     unknown = set(own) - set(BASE)
     if unknown:
         raise KeyError(f"{name}: unknown settings {sorted(unknown)}")
-    spec.update(own)
+    fields.update(own)
     out = {"configName": name[:-len(".plist")], "textureFileName": texture}
-    for key, value in spec.items():
+    for key, value in fields.items():
         if key in ("start", "startVar", "finish", "finishVar", "blend"):
             continue
         out[key] = int(value) if key in INT_KEYS else float(value)
     for prefix, key in (("startColor", "start"), ("startColorVariance", "startVar"),
                         ("finishColor", "finish"), ("finishColorVariance", "finishVar")):
-        for channel, value in zip(("Red", "Green", "Blue", "Alpha"), spec[key]):
+        for channel, value in zip(("Red", "Green", "Blue", "Alpha"), fields[key]):
             out[prefix + channel] = float(value)
-    out["blendFuncSource"], out["blendFuncDestination"] = spec["blend"]
+    out["blendFuncSource"], out["blendFuncDestination"] = fields["blend"]
     return out
 
 

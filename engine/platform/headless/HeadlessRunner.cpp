@@ -158,9 +158,9 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     services.host = std::make_unique<NullHostCalls>();
     engine.install(std::move(services));
 
-    for (const std::string& spec : options_.stores) {
+    for (const std::string& storeOption : options_.stores) {
         std::string error;
-        if (!applyStoreOption(spec, engine.settings(), error)) {
+        if (!applyStoreOption(storeOption, engine.settings(), error)) {
             reportError(0, error);
             return false;
         }

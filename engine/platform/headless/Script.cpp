@@ -10,13 +10,13 @@ namespace tiplow::headless {
 
 namespace {
 
-struct Spec {
+struct Shape {
     const char* word;
     Command::Kind kind;
     int numbers;  // count of numeric arguments
 };
 
-constexpr Spec kSpecs[] = {
+constexpr Shape kShapes[] = {
     {"wait", Command::Kind::Wait, 1},         {"frames", Command::Kind::Frames, 1},
     {"down", Command::Kind::Down, 2},         {"move", Command::Kind::Move, 2},
     {"up", Command::Kind::Up, 2},             {"tap", Command::Kind::Tap, 2},
@@ -67,30 +67,30 @@ std::optional<ScriptError> parseLine(const std::string& text, int line, Command&
         if (cmd.name.empty()) return fail("shot: missing file name");
         return std::nullopt;
     }
-    for (const Spec& spec : kSpecs) {
-        if (word != spec.word) continue;
-        cmd.kind = spec.kind;
+    for (const Shape& shape : kShapes) {
+        if (word != shape.word) continue;
+        cmd.kind = shape.kind;
         std::vector<std::string> args;
         for (std::string a; in >> a;) args.push_back(a);
-        if (int(args.size()) != spec.numbers)
-            return fail(word + ": expected " + std::to_string(spec.numbers) + " argument(s), got " +
+        if (int(args.size()) != shape.numbers)
+            return fail(word + ": expected " + std::to_string(shape.numbers) + " argument(s), got " +
                         std::to_string(args.size()));
         for (const std::string& a : args) {
             double v = 0;
             if (!parseNumber(a, v)) return fail(word + ": not a number: " + a);
             cmd.numbers.push_back(v);
         }
-        const bool needsCount = spec.kind == Command::Kind::Frames || spec.kind == Command::Kind::Seed;
+        const bool needsCount = shape.kind == Command::Kind::Frames || shape.kind == Command::Kind::Seed;
         if (needsCount && (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])))
             return fail(word + ": expected a whole number >= 0");
-        if (spec.kind == Command::Kind::Wait && cmd.numbers[0] < 0)
+        if (shape.kind == Command::Kind::Wait && cmd.numbers[0] < 0)
             return fail("wait: expected seconds >= 0");
         // A typo like "wait 1e9" must not hang the runner for days.
-        const double frames = spec.kind == Command::Kind::Wait ? cmd.numbers[0] * 60
-                              : spec.kind == Command::Kind::Frames ? cmd.numbers[0] : 0;
+        const double frames = shape.kind == Command::Kind::Wait ? cmd.numbers[0] * 60
+                              : shape.kind == Command::Kind::Frames ? cmd.numbers[0] : 0;
         if (frames > kMaxFramesPerCommand)
             return fail(word + ": at most " + std::to_string(kMaxFramesPerCommand) + " frames at once");
-        if (spec.kind == Command::Kind::Drag &&
+        if (shape.kind == Command::Kind::Drag &&
             (cmd.numbers[4] < 1 || cmd.numbers[4] != std::floor(cmd.numbers[4])))
             return fail("drag: the number of moves must be a whole number >= 1");
         return std::nullopt;

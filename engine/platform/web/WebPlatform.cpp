@@ -316,9 +316,9 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     services.host = std::make_unique<NullHostCalls>();
     engine.install(std::move(services));
 
-    for (const std::string& spec : options_.stores) {
+    for (const std::string& storeOption : options_.stores) {
         std::string error;
-        if (!applyStoreOption(spec, engine.settings(), error)) {
+        if (!applyStoreOption(storeOption, engine.settings(), error)) {
             tiplowPageError(error.c_str());
             return false;
         }
