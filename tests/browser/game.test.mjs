@@ -108,9 +108,9 @@ describe('web build', { concurrency: false }, () => {
     await context.close();
   });
 
-  test('a touch drag in the salon runs a tool', async (t) => {
+  test('a touch drag in the salon runs a tool, within the draw-call budget', async (t) => {
     const context = await phoneContext(browser);
-    const { page, problems } = await toTitle(context);
+    const { page, problems } = await toTitle(context, '?stats=1');
     await toChooser(page);
     await page.waitForTimeout(600);
     const from = await mark(page);
@@ -125,6 +125,10 @@ describe('web build', { concurrency: false }, () => {
       return;
     }
     await page.waitForTimeout(1500);
+    const drawn = await mark(page);
+    // 216 strands share three images: the renderer must batch them.
+    const stats = await waitForEvent(page, { ev: 'render_stats' }, drawn);
+    assert.ok(stats.draw_calls <= 25, `salon drew ${stats.draw_calls} draw calls`);
     const dragFrom = await mark(page);
     // Across the hair with the tool chosen at start (the shampoo): its sound loop runs while
     // the finger rubs and stops when it lifts.
