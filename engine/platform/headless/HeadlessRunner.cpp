@@ -18,7 +18,6 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/curl/CurlHttpClient.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/storage/StoreOption.h"
 #include "engine/storage/file/FileSettings.h"
 #include "engine/storage/null/NullSettings.h"
 
@@ -27,11 +26,6 @@ namespace tiplow::headless {
 namespace {
 
 constexpr double kDesignW = 768, kDesignH = 1024;
-
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : fallback;
-}
 
 nlohmann::json nodeEvent(Node& node, const std::string& path) {
     const Rect box = node.getBoundingBox();
@@ -64,44 +58,22 @@ nlohmann::json nodeEvent(Node& node, const std::string& path) {
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    o.analyticsEndpoint = envOr("TIPLOW_ANALYTICS_ENDPOINT", "");
-    o.trackingId = envOr("TIPLOW_TRACKING_ID", "");
-    o.assetsDir = envOr("TIPLOW_ASSETS", "");
-    o.settingsFile = envOr("TIPLOW_SETTINGS", "");
+    o.launch.readEnvironment();
     for (int i = 1; i < argc; ++i) {
+        switch (o.launch.parse(argc, argv, i, error)) {
+            case LaunchOptions::Parsed::Taken: continue;
+            case LaunchOptions::Parsed::Failed: return false;
+            case LaunchOptions::Parsed::NotShared: break;
+        }
         const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
+        if ((arg == "--script" || arg == "--frame") && i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
         if (arg == "--script") {
-            if (!value(o.scriptFile)) return false;
-        } else if (arg == "--assets") {
-            if (!value(o.assetsDir)) return false;
-        } else if (arg == "--pack") {
-            if (!value(o.packDir)) return false;
-        } else if (arg == "--settings") {
-            if (!value(o.settingsFile)) return false;
-        } else if (arg == "--store") {
-            if (!value(v)) return false;
-            o.stores.push_back(v);
-        } else if (arg == "--seed") {
-            if (!value(v)) return false;
-            char* end = nullptr;
-            const unsigned long s = std::strtoul(v.c_str(), &end, 10);
-            if (v.empty() || *end || s > 0xffffffffUL) {
-                error = "--seed expects a whole number, got: " + v;
-                return false;
-            }
-            o.seed = std::uint32_t(s);
-            o.seedGiven = true;
+            o.scriptFile = argv[++i];
         } else if (arg == "--frame") {
-            if (!value(v)) return false;
+            const std::string v = argv[++i];
             int w = 0, h = 0;
             char x = 0, extra = 0;
             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 1 ||
@@ -111,10 +83,6 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.frameW = w;
             o.frameH = h;
-        } else if (arg == "--analytics-endpoint") {
-            if (!value(o.analyticsEndpoint)) return false;
-        } else if (arg == "--tracking-id") {
-            if (!value(o.trackingId)) return false;
         } else {
             error = "unknown option: " + arg;
             return false;
@@ -148,8 +116,9 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     engine.setEventSink(nullptr);
 
     EngineServices services;
-    if (!options_.settingsFile.empty()) {
-        services.settings = std::make_unique<FileSettings>(options_.settingsFile);
+    // In memory unless a file is named, so test runs repeat.
+    if (!options_.launch.settingsFile.empty()) {
+        services.settings = std::make_unique<FileSettings>(options_.launch.settingsFile);
     } else {
         services.settings = std::make_unique<NullSettings>();
     }
@@ -158,22 +127,12 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     services.host = std::make_unique<NullHostCalls>();
     engine.install(std::move(services));
 
-    for (const std::string& storeOption : options_.stores) {
-        std::string error;
-        if (!applyStoreOption(storeOption, engine.settings(), error)) {
-            reportError(0, error);
-            return false;
-        }
+    const std::string& pack = options_.launch.packDir;
+    std::string error;
+    if (!options_.launch.apply(engine, pack.empty() ? std::string(TIPLOW_DEFAULT_PACK_DIR) : pack, error)) {
+        reportError(0, error);
+        return false;
     }
-    engine.settings().flush();
-
-    std::vector<std::string> paths;
-    if (!options_.assetsDir.empty()) paths.push_back(options_.assetsDir);
-    paths.push_back(options_.packDir.empty() ? std::string(TIPLOW_DEFAULT_PACK_DIR) : options_.packDir);
-    engine.textures().setSearchPaths(paths);
-    if (options_.seedGiven) engine.random().seed(options_.seed);
-    engine.setOption("analytics-endpoint", options_.analyticsEndpoint);
-    engine.setOption("tracking-id", options_.trackingId);
 
     auto dispatcher = std::make_unique<TouchDispatcher>();
     dispatcher_ = dispatcher.get();

@@ -10,6 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/EventSink.h"
+#include "engine/platform/LaunchOptions.h"
 #include "engine/platform/headless/Script.h"
 
 namespace tiplow {
@@ -19,16 +20,9 @@ class TouchDispatcher;
 namespace tiplow::headless {
 
 struct Options {
+    LaunchOptions launch;    // --assets, --pack, --settings, --store, --seed, analytics
     std::string scriptFile;  // empty: standard input
-    std::string assetsDir;   // drop-in folder searched before the generated pack
-    std::string packDir;     // the generated pack
-    std::string settingsFile;
-    std::vector<std::string> stores;  // KEY=TYPE:VALUE
-    std::uint32_t seed = 0;
-    bool seedGiven = false;
     int frameW = 768, frameH = 1024;
-    std::string analyticsEndpoint;
-    std::string trackingId;
 };
 
 // Parses the command line; on error returns false with a message.

@@ -33,11 +33,6 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 // A longer stall (a dragged window, a debugger) advances the game by this much only.
 constexpr double kMaxStep = 0.1;
 
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : fallback;
-}
-
 bool parseSize(const std::string& v, int& w, int& h) {
     char x = 0, extra = 0;
     return std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && x == 'x' && w >= 1 &&
@@ -60,6 +55,7 @@ const char* usage() {
            "  --assets DIR              drop-in art folder, searched before the generated pack\n"
            "  --pack DIR                the generated pack (default: assets next to the program)\n"
            "  --settings FILE           stored-settings file (default: the user's data folder)\n"
+           "  --store KEY=TYPE:VALUE    write a stored setting before start-up (repeatable)\n"
            "  --seed N                  seed of the random source\n"
            "  --analytics-endpoint URL  collection endpoint (also TIPLOW_ANALYTICS_ENDPOINT)\n"
            "  --tracking-id ID          tracking id (also TIPLOW_TRACKING_ID)\n"
@@ -74,11 +70,13 @@ const char* usage() {
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& help) {
     help = false;
-    o.analyticsEndpoint = envOr("TIPLOW_ANALYTICS_ENDPOINT", "");
-    o.trackingId = envOr("TIPLOW_TRACKING_ID", "");
-    o.assetsDir = envOr("TIPLOW_ASSETS", "");
-    o.settingsFile = envOr("TIPLOW_SETTINGS", "");
+    o.launch.readEnvironment();
     for (int i = 1; i < argc; ++i) {
+        switch (o.launch.parse(argc, argv, i, error)) {
+            case LaunchOptions::Parsed::Taken: continue;
+            case LaunchOptions::Parsed::Failed: return false;
+            case LaunchOptions::Parsed::NotShared: break;
+        }
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) {
@@ -92,25 +90,6 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
         char* end = nullptr;
         if (arg == "--help" || arg == "-h") {
             help = true;
-        } else if (arg == "--assets") {
-            if (!value(o.assetsDir)) return false;
-        } else if (arg == "--pack") {
-            if (!value(o.packDir)) return false;
-        } else if (arg == "--settings") {
-            if (!value(o.settingsFile)) return false;
-        } else if (arg == "--analytics-endpoint") {
-            if (!value(o.analyticsEndpoint)) return false;
-        } else if (arg == "--tracking-id") {
-            if (!value(o.trackingId)) return false;
-        } else if (arg == "--seed") {
-            if (!value(v)) return false;
-            const unsigned long s = std::strtoul(v.c_str(), &end, 10);
-            if (v.empty() || *end || s > 0xffffffffUL) {
-                error = "--seed expects a whole number, got: " + v;
-                return false;
-            }
-            o.seed = std::uint32_t(s);
-            o.seedGiven = true;
         } else if (arg == "--window") {
             if (!value(v)) return false;
             if (!parseSize(v, o.windowW, o.windowH)) {
@@ -260,16 +239,15 @@ bool SdlPlatform::createFrame() {
 void SdlPlatform::installServices() {
     Engine& engine = Engine::get();
     EngineServices services;
-    services.settings = options_.settingsFile.empty() ? std::make_unique<FileSettings>()
-                                                      : std::make_unique<FileSettings>(options_.settingsFile);
+    const std::string& settingsFile = options_.launch.settingsFile;
+    services.settings = settingsFile.empty() ? std::make_unique<FileSettings>()
+                                             : std::make_unique<FileSettings>(settingsFile);
     services.sound = SdlSoundEngine::create();
     services.http = std::make_unique<CurlHttpClient>();
     services.host = std::make_unique<NullHostCalls>();
     engine.install(std::move(services));
 
-    std::vector<std::string> paths;
-    if (!options_.assetsDir.empty()) paths.push_back(options_.assetsDir);
-    std::string pack = options_.packDir;
+    std::string pack = options_.launch.packDir;
     if (pack.empty()) {
         if (char* base = SDL_GetBasePath()) {
             pack = std::string(base) + "assets";
@@ -278,11 +256,8 @@ void SdlPlatform::installServices() {
         std::ifstream manifest(pack + "/manifest.json");
         if (!manifest) pack = TIPLOW_DEFAULT_PACK_DIR;
     }
-    paths.push_back(pack);
-    engine.textures().setSearchPaths(paths);
-    if (options_.seedGiven) engine.random().seed(options_.seed);
-    engine.setOption("analytics-endpoint", options_.analyticsEndpoint);
-    engine.setOption("tracking-id", options_.trackingId);
+    std::string error;
+    if (!options_.launch.apply(engine, pack, error)) log(error);
 }
 
 void SdlPlatform::updateFrameSize() {

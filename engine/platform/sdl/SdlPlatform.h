@@ -12,6 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventSink.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/LaunchOptions.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -23,13 +24,9 @@ class GLRenderer;
 namespace tiplow::sdl {
 
 struct Options {
-    std::string assetsDir;  // drop-in folder searched before the generated pack
-    std::string packDir;    // the generated pack; default: "assets" next to the program
-    std::string settingsFile;  // default: the user's data folder
-    std::uint32_t seed = 0;
-    bool seedGiven = false;
-    std::string analyticsEndpoint;
-    std::string trackingId;
+    // Shared flags; the pack defaults to "assets" next to the program, the settings file to
+    // the user's data folder.
+    LaunchOptions launch;
     int windowW = 0, windowH = 0;  // 0: fit the screen
     std::string gl = "auto";       // auto (ES 2, else GL 2.1), es2, gl21
     bool stats = false;            // print the renderer's counters each second

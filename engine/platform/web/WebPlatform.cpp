@@ -22,7 +22,6 @@
 #include "engine/net/web/FetchHttpClient.h"
 #include "engine/render/gl/GLLinkedProcs.h"
 #include "engine/render/gl/GLRenderer.h"
-#include "engine/storage/StoreOption.h"
 #include "engine/storage/web/LocalStorageSettings.h"
 
 namespace {
@@ -135,42 +134,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int tiplowWebCommand(const char* name) {
 
 namespace tiplow::web {
 
-namespace {
-
-// KEY=TYPE:VALUE, written before start-up as the host side would (the headless runner's form).
-}  // namespace
-
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
+        switch (o.launch.parse(argc, argv, i, error)) {
+            case LaunchOptions::Parsed::Taken: continue;
+            case LaunchOptions::Parsed::Failed: return false;
+            case LaunchOptions::Parsed::NotShared: break;
+        }
         const std::string arg = argv[i];
-        if (arg == "--stats") {
-            o.stats = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        if (arg == "--store") {
-            o.stores.push_back(value);
-        } else if (arg == "--seed") {
-            char* end = nullptr;
-            const unsigned long long s = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || *end || s > 0xffffffffULL || value[0] == '-') {
-                error = "--seed expects a whole number, got: " + value;
-                return false;
-            }
-            o.seed = std::uint32_t(s);
-            o.seedGiven = true;
-        } else if (arg == "--analytics-endpoint") {
-            o.analyticsEndpoint = value;
-        } else if (arg == "--tracking-id") {
-            o.trackingId = value;
-        } else {
+        if (arg != "--stats") {
             error = "unknown option: " + arg;
             return false;
         }
+        o.stats = true;
     }
     return true;
 }
@@ -316,19 +292,12 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     services.host = std::make_unique<NullHostCalls>();
     engine.install(std::move(services));
 
-    for (const std::string& storeOption : options_.stores) {
-        std::string error;
-        if (!applyStoreOption(storeOption, engine.settings(), error)) {
-            tiplowPageError(error.c_str());
-            return false;
-        }
+    // The pack is preloaded into the page's file system; there is no drop-in folder here.
+    std::string error;
+    if (!options_.launch.apply(engine, kPackFolder, error)) {
+        tiplowPageError(error.c_str());
+        return false;
     }
-    engine.settings().flush();
-
-    engine.textures().setSearchPaths({kPackFolder});
-    if (options_.seedGiven) engine.random().seed(options_.seed);
-    engine.setOption("analytics-endpoint", options_.analyticsEndpoint);
-    engine.setOption("tracking-id", options_.trackingId);
 
     auto dispatcher = std::make_unique<TouchDispatcher>();
     dispatcher_ = dispatcher.get();

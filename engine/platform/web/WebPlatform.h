@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventSink.h"
 #include "engine/core/Geometry.h"
+#include "engine/platform/LaunchOptions.h"
 
 namespace tiplow {
 class GLRenderer;
@@ -21,11 +22,7 @@ namespace tiplow::web {
 // The launch options the page passes from its address (?seed=3&store=KEY=int:5&stats=1),
 // named as the headless runner's flags.
 struct Options {
-    std::vector<std::string> stores;  // KEY=TYPE:VALUE
-    std::uint32_t seed = 0;
-    bool seedGiven = false;
-    std::string analyticsEndpoint;
-    std::string trackingId;
+    LaunchOptions launch;  // from the page address: store, seed, analytics-endpoint, tracking-id
     bool stats = false;  // the renderer's counters in the page log, once a second
 };
 

@@ -39,8 +39,8 @@ class AnalyticsThroughRunner : public ::testing::TestWithParam<ServerCase> {};
 TEST_P(AnalyticsThroughRunner, EachScreenSendsItsHitAndTheAnswerIsLogged) {
     gametest::RecordingHttpServer server(GetParam().status, "answer");
     tiplow::headless::Options options;
-    options.analyticsEndpoint = server.endpoint();
-    options.trackingId = "UA-76543-2";
+    options.launch.analyticsEndpoint = server.endpoint();
+    options.launch.trackingId = "UA-76543-2";
     std::ostringstream out;
     std::FILE* dump = std::tmpfile();
     GoogleAnalytics::setDumpStream(dump);

@@ -60,7 +60,7 @@ std::vector<nlohmann::json> runProbe(const std::string& script, int& status) {
     std::ostringstream out;
     {
         Options options;
-        options.packDir = "/nonexistent";
+        options.launch.packDir = "/nonexistent";
         HeadlessRunner runner(options, out);
         EXPECT_TRUE(runner.start(std::make_unique<ProbeApp>()));
         status = runner.run(parseScript(script));
