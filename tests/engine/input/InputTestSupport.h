@@ -52,7 +52,10 @@ struct RecordingHandler : TargetedTouchHandler {
     void onTouchCancelled(Touch* t) override { note("cancelled", t); }
 
     void note(const char* phase, const Touch* t) {
-        journal_.push_back(name_ + ":" + phase + (t->id ? ":" + std::to_string(t->id) : ""));
+        // Appended piece by piece: g++ 12 at -O2 warns falsely on "literal" + std::string&&.
+        std::string line = name_ + ":" + phase;
+        if (t->id) line.append(":").append(std::to_string(t->id));
+        journal_.push_back(line);
     }
 
     std::function<void()> onBegan, onMoved, onEnded;
@@ -77,8 +80,8 @@ public:
 private:
     void note(const char* phase, const TouchSet& s) {
         std::string line = name_ + ":" + phase;
-        if (s.size() != 1) line += ":set" + std::to_string(s.size());
-        if (!s.empty() && s[0]->id) line += ":" + std::to_string(s[0]->id);
+        if (s.size() != 1) line.append(":set").append(std::to_string(s.size()));
+        if (!s.empty() && s[0]->id) line.append(":").append(std::to_string(s[0]->id));
         if (!s.empty()) locations.push_back(s[0]->location);
         journal_.push_back(line);
     }
