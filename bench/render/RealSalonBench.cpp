@@ -1,0 +1,178 @@
+// The real hair salon during a dryer drag, every strand fluttering: frame CPU time (update +
+// submission) through the GL renderer, against the same frames through SDL_Renderer with one
+// geometry call per sprite. Run under llvmpipe: SDL_VIDEODRIVER=offscreen, or any X display.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/core/Director.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Texture.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/headless/HeadlessRunner.h"
+#include "engine/render/gl/GLRenderer.h"
+#include "tests/engine/render/gl/GLTestContext.h"
+
+namespace tiplow {
+namespace {
+
+constexpr int kFrameW = 600, kFrameH = 800;
+
+// From start-up to the salon with the dryer chosen (page 2) and a finger down on the hair.
+constexpr const char* kToTheDryer =
+    "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 600 550\nwait 1.5\n"
+    "tap 736 199\nwait 0.5\ntap 645 175\nwait 0.5\ndown 300 700\nframes 1\n";
+
+// The game, started by the headless platform and brought to the dryer drag.
+class SalonAtTheDryer {
+public:
+    SalonAtTheDryer() {
+        headless::Options options;
+        options.frameW = kFrameW;
+        options.frameH = kFrameH;
+        runner_ = std::make_unique<headless::HeadlessRunner>(options, events_);
+        ok_ = runner_->start(createApplication()) && runner_->run(headless::parseScript(kToTheDryer)) == 0;
+        Scene* scene = Engine::get().director().getRunningScene();
+        ok_ = ok_ && scene && !scene->getChildren().empty() &&
+              std::string(scene->getChildren().front()->className()) == "HairSalon";
+    }
+    [[nodiscard]] bool ok() const { return ok_; }
+
+    // One frame of the drag: a move of 40 design points (past the salon's 10-point filter),
+    // then the frame's update.
+    void frame() {
+        Director& director = Engine::get().director();
+        const Size win = director.getWinSize();
+        const float x = (step_++ % 2) ? 300.0f : 340.0f;
+        const Vec2 window{x * win.width / 768.0f, 700.0f * win.height / 1024.0f};
+        TouchDispatcher::current()->touchesMoved({{0, director.windowToFrame(window)}});
+        director.mainLoop(1.0f / 60.0f);
+        events_.str("");
+    }
+
+private:
+    std::ostringstream events_;
+    std::unique_ptr<headless::HeadlessRunner> runner_;
+    bool ok_ = false;
+    int step_ = 0;
+};
+
+void BM_RealSalonDryerDragGL(benchmark::State& state) {
+    test::GLTestContext context(kFrameW, kFrameH);
+    if (!context.ok()) {
+        state.SkipWithError(("no GL context: " + context.why()).c_str());
+        return;
+    }
+    {
+        SalonAtTheDryer salon;
+        if (!salon.ok()) {
+            state.SkipWithError("could not reach the salon's dryer");
+            return;
+        }
+        GLRenderer renderer(&test::GLTestContext::proc);
+        for (auto _ : state) {
+            salon.frame();
+            Engine::get().director().drawScene(renderer);
+        }
+        state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
+        state.counters["quads"] = double(renderer.lastFrameStats().quads);
+    }
+}
+BENCHMARK(BM_RealSalonDryerDragGL)->Unit(benchmark::kMicrosecond);
+
+// Draws each quad with its own SDL_RenderGeometry call, as a game on SDL's 2D renderer alone
+// would (one copy per sprite); textures are uploaded once.
+class SdlRendererAdapter : public Renderer {
+public:
+    explicit SdlRendererAdapter(SDL_Renderer* sdl) : sdl_(sdl) {}
+    ~SdlRendererAdapter() override {
+        for (auto& [texture, sdlTexture] : textures_) SDL_DestroyTexture(sdlTexture);
+    }
+    void begin(Size window, int frameW, int frameH) override {
+        sx_ = float(frameW) / window.width;
+        sy_ = float(frameH) / window.height;
+        h_ = window.height;
+        calls = 0;
+        SDL_RenderClear(sdl_);
+    }
+    void drawQuad(const Quad& q) override {
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            const QuadVertex& c = q.corners[i];
+            v[i].position = {c.pos.x * sx_, (h_ - c.pos.y) * sy_};
+            v[i].color = {q.color.r, q.color.g, q.color.b, q.color.a};
+            v[i].tex_coord = {c.u, c.v};
+        }
+        static const int kIndices[6] = {0, 1, 2, 2, 1, 3};
+        SDL_RenderGeometry(sdl_, texture(*q.texture), v, 4, kIndices, 6);
+        ++calls;
+    }
+    void pushClip(const Rect&) override {}  // the salon has no scroll view
+    void popClip() override {}
+    void end() override {
+        SDL_RenderFlush(sdl_);
+        SDL_RenderPresent(sdl_);
+    }
+    std::size_t calls = 0;
+
+private:
+    SDL_Texture* texture(const Texture& t) {
+        auto [it, fresh] = textures_.emplace(&t, nullptr);
+        if (fresh) {
+            it->second = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                           t.width(), t.height());
+            SDL_UpdateTexture(it->second, nullptr, t.pixels().data(), t.width() * 4);
+            SDL_SetTextureBlendMode(it->second, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(it->second, SDL_ScaleModeNearest);
+        }
+        return it->second;
+    }
+    SDL_Renderer* sdl_;
+    std::map<const Texture*, SDL_Texture*> textures_;
+    float sx_ = 1, sy_ = 1, h_ = 1;
+};
+
+void BM_RealSalonDryerDragSdlRenderer(benchmark::State& state) {
+    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kFrameW, kFrameH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!sdl) {
+        state.SkipWithError(SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdl, &info);
+    state.SetLabel(std::string("SDL_Renderer ") + info.name);
+    {
+        SalonAtTheDryer salon;
+        if (salon.ok()) {
+            SdlRendererAdapter adapter(sdl);
+            for (auto _ : state) {
+                salon.frame();
+                Engine::get().director().drawScene(adapter);
+            }
+            state.counters["draw_calls"] = double(adapter.calls);
+        } else {
+            state.SkipWithError("could not reach the salon's dryer");
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_RealSalonDryerDragSdlRenderer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tiplow
