@@ -16,6 +16,7 @@
 #include "engine/core/Texture.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/headless/HeadlessRunner.h"
+#include "bench/render/SdlRendererWindow.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 
@@ -139,38 +140,23 @@ private:
 };
 
 void BM_RealSalonDryerDragSdlRenderer(benchmark::State& state) {
-    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
+    bench::SdlRendererWindow frame(kFrameW, kFrameH);
+    if (!frame.renderer()) {
+        state.SkipWithError(frame.why().c_str());
         return;
     }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kFrameW, kFrameH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!sdl) {
-        state.SkipWithError(SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.SetLabel(frame.label());
+    SalonAtTheDryer salon;
+    if (!salon.ok()) {
+        state.SkipWithError("could not reach the salon's dryer");
         return;
     }
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(sdl, &info);
-    state.SetLabel(std::string("SDL_Renderer ") + info.name);
-    {
-        SalonAtTheDryer salon;
-        if (salon.ok()) {
-            SdlRendererAdapter adapter(sdl);
-            for (auto _ : state) {
-                salon.frame();
-                Engine::get().director().drawScene(adapter);
-            }
-            state.counters["draw_calls"] = double(adapter.calls);
-        } else {
-            state.SkipWithError("could not reach the salon's dryer");
-        }
+    SdlRendererAdapter adapter(frame.renderer());
+    for (auto _ : state) {
+        salon.frame();
+        Engine::get().director().drawScene(adapter);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state.counters["draw_calls"] = double(adapter.calls);
 }
 BENCHMARK(BM_RealSalonDryerDragSdlRenderer)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/Texture.h"
+#include "bench/render/SdlRendererWindow.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 
@@ -106,22 +107,13 @@ void glFrame(benchmark::State& state, bool finish) {
 // The same sprites through SDL_Renderer: one SDL_RenderCopyEx per sprite, as a 2D game on
 // SDL alone would draw them.
 void sdlRendererFrame(benchmark::State& state, bool finish) {
-    SDL_setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kFrameW, kFrameH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    bench::SdlRendererWindow frame(kFrameW, kFrameH);
+    SDL_Renderer* sdl = frame.renderer();
     if (!sdl) {
-        state.SkipWithError(SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        state.SkipWithError(frame.why().c_str());
         return;
     }
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(sdl, &info);
-    state.SetLabel(std::string("SDL_Renderer ") + info.name);
+    state.SetLabel(frame.label());
     Engine::get().reset();
     {
         SalonLikeScene salon;
@@ -168,9 +160,6 @@ void sdlRendererFrame(benchmark::State& state, bool finish) {
         Engine::get().director().end();
     }
     Engine::get().reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_SalonFrameGL(benchmark::State& s) { glFrame(s, false); }
