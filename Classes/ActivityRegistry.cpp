@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Classes/HairSalon.h"
+#include "Classes/SpaView.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -15,6 +16,7 @@ struct BuiltIn {
 
 // One row per activity that exists in this build; an activity not listed is "not available".
 constexpr BuiltIn kBuiltIn[] = {
+    {ActivityRegistry::kSpa, &SpaView::scene},
     {ActivityRegistry::kHairSalon, &HairSalon::scene},
 };
 
