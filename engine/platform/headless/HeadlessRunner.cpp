@@ -57,7 +57,30 @@ nlohmann::json nodeEvent(Node& node, const std::string& path) {
 
 }  // namespace
 
-bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+const char* usage() {
+    return "usage: tiplow-headless [options] < SCRIPT\n"
+           "  --script FILE             read the script from FILE instead of standard input\n"
+           "  --assets DIR              drop-in art folder, searched before the generated pack\n"
+           "  --pack DIR                the generated pack (default: the build's assets)\n"
+           "  --settings FILE           stored-settings file (default: in memory)\n"
+           "  --store KEY=TYPE:VALUE    write a stored setting before start-up (repeatable)\n"
+           "  --seed N                  seed of the random source\n"
+           "  --frame WxH               frame size in pixels (default 768x1024)\n"
+           "  --analytics-endpoint URL  collection endpoint (also TIPLOW_ANALYTICS_ENDPOINT)\n"
+           "  --tracking-id ID          tracking id (also TIPLOW_TRACKING_ID)\n"
+           "  -h, --help                print this text and exit\n"
+           "script, one command a line (points: design points of the 768x1024 canvas, y up):\n"
+           "  wait S | frames N\n"
+           "  down X Y [ID] | move X Y [ID] | up X Y [ID] | cancel X Y [ID]\n"
+           "      finger ID 0..9 (default 0); cancel: the system took the finger away\n"
+           "  tap X Y | drag X1 Y1 X2 Y2 N\n"
+           "  back | background | foreground | host NAME [ARG] | seed N\n"
+           "  dump | globals | settings | shot FILE.png | quit\n"
+           "output: one JSON event a line on standard output; a script error exits with status 2\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& help) {
+    help = false;
     o.launch.readEnvironment();
     for (int i = 1; i < argc; ++i) {
         switch (o.launch.parse(argc, argv, i, error)) {
@@ -66,6 +89,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             case LaunchOptions::Parsed::NotShared: break;
         }
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            continue;
+        }
         if ((arg == "--script" || arg == "--frame") && i + 1 >= argc) {
             error = arg + " needs a value";
             return false;
@@ -172,16 +199,17 @@ void HeadlessRunner::reportError(int line, const std::string& text) {
     sink_.emit({{"ev", "error"}, {"line", line}, {"text", text}});
 }
 
-void HeadlessRunner::touch(int phase, double x, double y) {
+void HeadlessRunner::touch(TouchPhase phase, double x, double y, int finger) {
     Director& director = Engine::get().director();
     const Size win = director.getWinSize();
     const Vec2 window{float(x * win.width / kDesignW), float(y * win.height / kDesignH)};
-    const std::vector<std::pair<int, Vec2>> touches{{0, director.windowToFrame(window)}};
+    const std::vector<std::pair<int, Vec2>> touches{{finger, director.windowToFrame(window)}};
     if (!dispatcher_) return;
     switch (phase) {
-        case 0: dispatcher_->touchesBegan(touches); break;
-        case 1: dispatcher_->touchesMoved(touches); break;
-        default: dispatcher_->touchesEnded(touches); break;
+        case TouchPhase::Began: dispatcher_->touchesBegan(touches); break;
+        case TouchPhase::Moved: dispatcher_->touchesMoved(touches); break;
+        case TouchPhase::Ended: dispatcher_->touchesEnded(touches); break;
+        case TouchPhase::Cancelled: dispatcher_->touchesCancelled(touches); break;
     }
 }
 
@@ -208,24 +236,25 @@ bool HeadlessRunner::execute(const Command& cmd) {
     switch (cmd.kind) {
         case K::Wait: advanceFrames(std::uint64_t(std::llround(n[0] / kFrameSeconds))); break;
         case K::Frames: advanceFrames(std::uint64_t(n[0])); break;
-        case K::Down: touch(0, n[0], n[1]); break;
-        case K::Move: touch(1, n[0], n[1]); break;
-        case K::Up: touch(2, n[0], n[1]); break;
+        case K::Down: touch(TouchPhase::Began, n[0], n[1], cmd.finger); break;
+        case K::Move: touch(TouchPhase::Moved, n[0], n[1], cmd.finger); break;
+        case K::Up: touch(TouchPhase::Ended, n[0], n[1], cmd.finger); break;
+        case K::Cancel: touch(TouchPhase::Cancelled, n[0], n[1], cmd.finger); break;
         case K::Tap:
-            touch(0, n[0], n[1]);
+            touch(TouchPhase::Began, n[0], n[1]);
             advanceFrames(1);
-            touch(2, n[0], n[1]);
+            touch(TouchPhase::Ended, n[0], n[1]);
             break;
         case K::Drag: {
             const int moves = int(n[4]);
-            touch(0, n[0], n[1]);
+            touch(TouchPhase::Began, n[0], n[1]);
             for (int i = 1; i <= moves; ++i) {
                 advanceFrames(1);
                 const double k = double(i) / moves;
-                touch(1, n[0] + (n[2] - n[0]) * k, n[1] + (n[3] - n[1]) * k);
+                touch(TouchPhase::Moved, n[0] + (n[2] - n[0]) * k, n[1] + (n[3] - n[1]) * k);
             }
             advanceFrames(1);
-            touch(2, n[2], n[3]);
+            touch(TouchPhase::Ended, n[2], n[3]);
             break;
         }
         case K::Back:

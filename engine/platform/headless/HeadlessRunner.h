@@ -25,8 +25,10 @@ struct Options {
     int frameW = 768, frameH = 1024;
 };
 
-// Parses the command line; on error returns false with a message.
-bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+// Parses the command line; on error returns false with a message. `help` is set for --help.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error, bool& help);
+// The options and script commands, briefly, for --help.
+[[nodiscard]] const char* usage();
 
 // Prints each event as one JSON line with the virtual time "t".
 class JsonLineSink : public EventSink {
@@ -57,7 +59,8 @@ public:
 
 private:
     bool execute(const Command& cmd);  // false: stop with an error (already reported)
-    void touch(int phase, double designX, double designY);
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    void touch(TouchPhase phase, double designX, double designY, int finger = 0);
     void dump();
     void reportError(int line, const std::string& text);
 

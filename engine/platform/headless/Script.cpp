@@ -13,13 +13,15 @@ namespace {
 struct Shape {
     const char* word;
     Command::Kind kind;
-    int numbers;  // count of numeric arguments
+    int numbers;          // count of numeric arguments
+    bool finger = false;  // a finger id may follow the numbers
 };
 
 constexpr Shape kShapes[] = {
     {"wait", Command::Kind::Wait, 1},         {"frames", Command::Kind::Frames, 1},
-    {"down", Command::Kind::Down, 2},         {"move", Command::Kind::Move, 2},
-    {"up", Command::Kind::Up, 2},             {"tap", Command::Kind::Tap, 2},
+    {"down", Command::Kind::Down, 2, true},   {"move", Command::Kind::Move, 2, true},
+    {"up", Command::Kind::Up, 2, true},       {"cancel", Command::Kind::Cancel, 2, true},
+    {"tap", Command::Kind::Tap, 2},
     {"drag", Command::Kind::Drag, 5},         {"back", Command::Kind::Back, 0},
     {"background", Command::Kind::Background, 0}, {"foreground", Command::Kind::Foreground, 0},
     {"seed", Command::Kind::Seed, 1},         {"dump", Command::Kind::Dump, 0},
@@ -35,6 +37,14 @@ bool parseNumber(const std::string& word, double& out) {
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
     return errno == 0 && end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+// One digit, nothing else: an id names a finger, so "1.0" or "+1" is more likely a slip than
+// meant, and 0..9 is exactly the digits.
+bool parseFinger(const std::string& word, int& out) {
+    if (word.size() != 1 || word[0] < '0' || word[0] > '9') return false;
+    out = word[0] - '0';
+    return true;
 }
 
 std::string trimmed(const std::string& s) {
@@ -72,14 +82,20 @@ std::optional<ScriptError> parseLine(const std::string& text, int line, Command&
         cmd.kind = shape.kind;
         std::vector<std::string> args;
         for (std::string a; in >> a;) args.push_back(a);
-        if (int(args.size()) != shape.numbers)
-            return fail(word + ": expected " + std::to_string(shape.numbers) + " argument(s), got " +
-                        std::to_string(args.size()));
-        for (const std::string& a : args) {
+        const bool withFinger = shape.finger && int(args.size()) == shape.numbers + 1;
+        if (int(args.size()) != shape.numbers && !withFinger) {
+            // Appended piece by piece: g++ 12 at -O2 warns falsely on "literal" + std::string&&.
+            std::string why = word + ": expected " + std::to_string(shape.numbers);
+            if (shape.finger) why.append(" or ").append(std::to_string(shape.numbers + 1));
+            return fail(why.append(" argument(s), got ").append(std::to_string(args.size())));
+        }
+        for (int i = 0; i < shape.numbers; ++i) {
             double v = 0;
-            if (!parseNumber(a, v)) return fail(word + ": not a number: " + a);
+            if (!parseNumber(args[i], v)) return fail(word + ": not a number: " + args[i]);
             cmd.numbers.push_back(v);
         }
+        if (withFinger && !parseFinger(args.back(), cmd.finger))
+            return fail(word + ": finger id must be a whole number 0..9, got: " + args.back());
         const bool needsCount = shape.kind == Command::Kind::Frames || shape.kind == Command::Kind::Seed;
         if (needsCount && (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])))
             return fail(word + ": expected a whole number >= 0");

@@ -9,12 +9,13 @@ namespace tiplow::headless {
 
 struct Command {
     enum class Kind {
-        Wait, Frames, Down, Move, Up, Tap, Drag, Back, Background, Foreground, Host, Seed,
-        Dump, Globals, Settings, Shot, Quit
+        Wait, Frames, Down, Move, Up, Cancel, Tap, Drag, Back, Background, Foreground, Host,
+        Seed, Dump, Globals, Settings, Shot, Quit
     };
     Kind kind;
     int line = 0;                 // 1-based line in the script
-    std::vector<double> numbers;  // the command's numeric arguments, in order
+    std::vector<double> numbers;  // the command's numeric arguments, in order (not the finger)
+    int finger = 0;               // down, move, up, cancel: the touch id, 0..9
     std::string name;             // host call-back name, or the shot's file
     std::string argument;         // host call-back argument (rest of the line)
 };

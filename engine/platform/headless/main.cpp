@@ -51,9 +51,15 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     JsonLineSink errors(json);
-    if (!parseOptions(argc, argv, options, error)) {
+    bool help = false;
+    if (!parseOptions(argc, argv, options, error, help)) {
         errors.emit({{"ev", "error"}, {"line", 0}, {"text", error}});
         return 2;
+    }
+    if (help) {
+        json << usage();
+        json.flush();
+        return 0;
     }
     std::stringstream text;
     if (options.scriptFile.empty()) {

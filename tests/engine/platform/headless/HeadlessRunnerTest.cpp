@@ -12,21 +12,52 @@
 #include "engine/core/Log.h"
 #include "engine/core/Sprite.h"
 #include "engine/core/Texture.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/platform/headless/HeadlessRunner.h"
 
 namespace tiplow::headless {
 namespace {
 
+// Targeted handlers see every finger (layers only the first), so this one reports each.
+class FingerProbe : public TargetedTouchHandler {
+public:
+    bool onTouchBegan(Touch* t) override { return note("began", t), true; }
+    void onTouchMoved(Touch* t) override { note("moved", t); }
+    void onTouchEnded(Touch* t) override { note("ended", t); }
+    void onTouchCancelled(Touch* t) override { note("cancelled", t); }
+
+private:
+    static void note(const char* phase, const Touch* t) {
+        logf("finger %d %s %.1f %.1f", t->id, phase, t->location.x, t->location.y);
+    }
+};
+
 class ProbeLayer : public Layer {
 public:
     [[nodiscard]] const char* className() const override { return "ProbeLayer"; }
+    void onEnter() override {
+        Layer::onEnter();
+        if (TouchDispatcher* dispatcher = TouchDispatcher::current())
+            dispatcher->addTargetedHandler(&fingers_, 0, false);
+    }
+    void onExit() override {
+        if (TouchDispatcher* dispatcher = TouchDispatcher::current())
+            dispatcher->removeTargetedHandler(&fingers_);
+        Layer::onExit();
+    }
     void onTouchesBegan(const TouchSet& touches) override {
         logf("began %.1f %.1f", touches[0]->location.x, touches[0]->location.y);
     }
     void onTouchesEnded(const TouchSet& touches) override {
         logf("ended %.1f %.1f", touches[0]->location.x, touches[0]->location.y);
     }
+    void onTouchesCancelled(const TouchSet& touches) override {
+        logf("cancelled %.1f %.1f", touches[0]->location.x, touches[0]->location.y);
+    }
     void onKeyBackClicked() override { log("back"); }
+
+private:
+    FingerProbe fingers_;
 };
 
 class ProbeApp : public Application {
@@ -134,6 +165,31 @@ TEST(HeadlessRunnerTest, PlaysAScriptAndReportsWhatHappens) {
     std::filesystem::remove(shot);
 }
 
+TEST(HeadlessRunnerTest, FingerIdsAndCancelsReachTheDispatcher) {
+    int status = -1;
+    // Design points of the 768 x 1024 canvas; the probe's window is 320 x 480.
+    const auto events = runProbe("down 384 512\ndown 192 256 1\nmove 192 128 1\ncancel 192 128 1\n"
+                                 "up 384 512 0\ndown 384 512 7\ncancel 0 0 7\n",
+                                 status);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> touches;
+    for (const auto& e : events) {
+        if (e["ev"] != "log") continue;
+        const std::string text = e["text"];
+        for (const char* word : {"finger ", "began ", "moved ", "ended ", "cancelled "})
+            if (text.rfind(word, 0) == 0) touches.push_back(text);
+    }
+    const std::vector<std::string> expected{
+        "finger 0 began 160.0 240.0", "began 160.0 240.0",
+        "finger 1 began 80.0 120.0",  // the layer follows finger 0 only
+        "finger 1 moved 80.0 60.0",   "finger 1 cancelled 80.0 60.0",
+        "finger 0 ended 160.0 240.0", "ended 160.0 240.0",
+        "finger 7 began 160.0 240.0", "began 160.0 240.0",
+        "finger 7 cancelled 0.0 0.0", "cancelled 0.0 0.0",
+    };
+    EXPECT_EQ(touches, expected);
+}
+
 TEST(HeadlessRunnerTest, AScriptErrorStopsWithStatusTwo) {
     int status = -1;
     const auto events = runProbe("wait 0.1\nshot /nonexistent-dir/x.png\nwait 1\n", status);
@@ -143,9 +199,20 @@ TEST(HeadlessRunnerTest, AScriptErrorStopsWithStatusTwo) {
     EXPECT_EQ((*error)["line"], 2);
 }
 
+// Runs the real program with `args` and no input; its standard output and exit status.
+int runProgram(const std::string& args, std::string& out) {
+    const std::string command =
+        std::string(TIPLOW_BINARY_DIR) + "/tiplow-headless " + args + " 2>/dev/null </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The real program: bad input never crashes or hangs, it reports and exits with 2.
 TEST(HeadlessProgramTest, BadInputExitsWithStatusTwo) {
-    const std::string program = std::string(TIPLOW_BINARY_DIR) + "/tiplow-headless";
     const std::string scratch = (std::filesystem::temp_directory_path() / "tiplow-bad.txt").string();
     std::ofstream(scratch) << "wait 1\nfly away\n";
     const struct {
@@ -158,18 +225,20 @@ TEST(HeadlessProgramTest, BadInputExitsWithStatusTwo) {
         {"--bogus", "unknown option"},
     };
     for (const auto& c : cases) {
-        const std::string command = program + " " + c.args + " 2>/dev/null </dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_TRUE(pipe);
         std::string out;
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        const int status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << "\n" << out;
+        EXPECT_EQ(runProgram(c.args, out), 2) << c.args << "\n" << out;
         EXPECT_NE(out.find("\"ev\":\"error\""), std::string::npos) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
     std::filesystem::remove(scratch);
+}
+
+TEST(HeadlessProgramTest, HelpListsOptionsAndCommandsAndRunsNothing) {
+    std::string out;
+    EXPECT_EQ(runProgram("--help", out), 0);
+    for (const char* item : {"--script FILE", "--frame WxH", "cancel X Y [ID]", "drag X1 Y1 X2 Y2 N"})
+        EXPECT_NE(out.find(item), std::string::npos) << item << "\n" << out;
+    EXPECT_EQ(out.find("\"ev\""), std::string::npos) << out;
 }
 
 }  // namespace

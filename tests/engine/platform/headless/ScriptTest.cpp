@@ -27,6 +27,30 @@ TEST(ScriptTest, ParsesEveryCommandAndSkipsCommentsAndBlanks) {
     EXPECT_EQ(s.commands[16].name, "out dir/a b.png");
 }
 
+TEST(ScriptTest, TouchCommandsTakeAnOptionalFingerId) {
+    using K = Command::Kind;
+    const struct {
+        const char* text;
+        K kind;
+        int finger;
+    } cases[] = {
+        {"down 1 2", K::Down, 0},  // no id: finger 0, so older scripts mean what they meant
+        {"down 1 2 0", K::Down, 0},
+        {"move 1 2 9", K::Move, 9},
+        {"up 1 2 3", K::Up, 3},
+        {"cancel 1 2", K::Cancel, 0},
+        {"cancel 1 2 4", K::Cancel, 4},
+    };
+    for (const auto& c : cases) {
+        const Script s = parseScript(c.text);
+        ASSERT_FALSE(s.error) << c.text << ": " << s.error->text;
+        ASSERT_EQ(s.commands.size(), 1u) << c.text;
+        EXPECT_EQ(s.commands[0].kind, c.kind) << c.text;
+        EXPECT_EQ(s.commands[0].finger, c.finger) << c.text;
+        EXPECT_EQ(s.commands[0].numbers, (std::vector<double>{1, 2})) << c.text;
+    }
+}
+
 TEST(ScriptTest, ReportsTheFirstBadLine) {
     struct Case {
         const char* text;
@@ -44,6 +68,13 @@ TEST(ScriptTest, ReportsTheFirstBadLine) {
         {"shot\n", 1, "missing file"},
         {"host\n", 1, "missing call-back"},
         {"\n# ok\ndump extra\n", 3, "expected 0"},
+        {"down 1 2 10\n", 1, "down: finger id must be a whole number 0..9, got: 10"},
+        {"move 1 2 -1\n", 1, "move: finger id must be a whole number 0..9, got: -1"},
+        {"up 1 2 1.5\n", 1, "up: finger id must be a whole number 0..9, got: 1.5"},
+        {"cancel 1 2 thumb\n", 1, "cancel: finger id must be a whole number 0..9, got: thumb"},
+        {"cancel 1\n", 1, "expected 2 or 3 argument(s), got 1"},
+        {"down 1 2 3 4\n", 1, "expected 2 or 3 argument(s), got 4"},
+        {"tap 1 2 1\n", 1, "expected 2 argument(s), got 3"},  // tap and drag stay finger 0
     };
     for (const Case& c : cases) {
         const Script s = parseScript(c.text);
