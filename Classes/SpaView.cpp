@@ -437,12 +437,12 @@ void SpaView::stopBlink() {
 }
 
 void SpaView::stopToolSound() {
-    sound().stopEffect(toolSoundId);
+    if (toolSoundId != 0) sound().stopEffect(toolSoundId);
     toolSoundLoops_ = false;
 }
 
 void SpaView::stopSteamSound() {
-    sound().stopEffect(steamSoundId);
+    if (steamSoundId != 0) sound().stopEffect(steamSoundId);
     unschedule("steamingSound");
     unschedule("steamingSoundStart");
 }
