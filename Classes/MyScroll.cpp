@@ -212,8 +212,11 @@ void MyScroll::unregisterTouches() {
 
 void MyScroll::detachTouches() {
     detached_ = true;
+    const bool wasTracking = tracking_;
     const bool wasDragging = tracking_ && dragAllowed_ && pagingEnabled_;
     unregisterTouches();
+    // The strip's touch ends here: it will never hear of it again.
+    if (wasTracking) forgetTouch();
     if (wasDragging || introDone_) setLayerOnScreen();
 }
 
