@@ -364,7 +364,7 @@ void SpaView::onKeyBackClicked() {
 
 void SpaView::onExit() {
     // A loop started here must not outlive the spa (the shower's water, the steam machine).
-    if (toolSoundLoops_) sound().stopEffect(toolSoundId);
+    if (toolSoundLoops_) stopToolSound();
     stopSteamSound();
     Layer::onExit();
 }
@@ -436,13 +436,17 @@ void SpaView::stopBlink() {
     openEyes->stopAllActions();
 }
 
+// A stopped id is forgotten: there is nothing left to stop, and a later stop must not hit
+// whatever the engine plays next.
 void SpaView::stopToolSound() {
     if (toolSoundId != 0) sound().stopEffect(toolSoundId);
+    toolSoundId = 0;
     toolSoundLoops_ = false;
 }
 
 void SpaView::stopSteamSound() {
     if (steamSoundId != 0) sound().stopEffect(steamSoundId);
+    steamSoundId = 0;
     unschedule("steamingSound");
     unschedule("steamingSoundStart");
 }
