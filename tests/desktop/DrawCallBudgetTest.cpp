@@ -20,13 +20,18 @@ struct BudgetCase {
     const char* script;      // from start-up to the moment measured
     const char* scene;       // the screen's layer class expected there
     std::size_t maxDrawCalls;
+    // Fewer quads than this: the script did not reach what the moment should show.
+    std::size_t minQuads = 1;
 };
 
 // Names the case in test listings instead of dumping its bytes.
 [[maybe_unused]] void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
-// Taps are design points: play on the title, the hair salon's entry on the chooser; the drag
-// runs the salon's first tool across the hair.
+// Taps are design points: play on the title, the hair salon's or the spa's entry on the
+// chooser; the drag runs the salon's first tool across the hair. The spa is measured once its
+// shelf has slid in and its touch lock is over, and with the shower (its shelf rectangle's
+// centre, page 1) lifted by a long press and spraying over the face: its spray adds about 150
+// quads, so a script that failed to lift it shows up in the quad count.
 const BudgetCase kCases[] = {
     {"Title", "wait 3.0\n", "MainView", 10},
     {"Chooser", "wait 3.0\ntap 261.3 465.1\nwait 1.0\n", "LevelScreen", 10},
@@ -34,6 +39,10 @@ const BudgetCase kCases[] = {
     {"SalonDuringADrag", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 600 550\nwait 1.5\ndown 100 300\n"
                          "move 200 500\nframes 1\nmove 300 600\nframes 1\nmove 400 650\nframes 1\n",
      "HairSalon", 25},
+    {"Spa", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 384 821\nwait 4.5\n", "SpaView", 25},
+    {"SpaWithTheShower", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 384 821\nwait 4.5\ndown 647.6 175.8\n"
+                         "wait 1.2\nmove 384 500\nframes 30\n",
+     "SpaView", 25, 100},
 };
 
 // Forwards to the GL renderer and notes the run of textures, so a broken budget says which
@@ -95,7 +104,7 @@ TEST_P(DrawCallBudget, StaysWithinTheScreensBudget) {
         RecordProperty("quads", int(s.quads));
         std::printf("%s: %zu draw calls, %zu quads, %zu texture switches, %zu culled\n", c.name, s.drawCalls,
                     s.quads, s.textureSwitches, s.culled);
-        EXPECT_GT(s.quads, 0u);
+        EXPECT_GE(s.quads, c.minQuads);
         EXPECT_LE(s.drawCalls, c.maxDrawCalls) << s.quads << " quads, " << s.textureSwitches
                                               << " texture switches; runs of texture in drawing order:\n"
                                               << recorder.describe();
