@@ -9,6 +9,7 @@
 #include "Classes/GoogleAnalytics.h"
 #include "Classes/LevelScreen.h"
 #include "Classes/MyScroll.h"
+#include "Classes/RandomVoice.h"
 #include "Classes/ScreenLayout.h"
 #include "Classes/demoClass.h"
 #include "engine/core/Action.h"
@@ -17,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Texture.h"
 #include "engine/particles/ParticleSystem.h"
 
 using namespace tiplow;
@@ -37,16 +39,11 @@ constexpr const char* kSparkle = "SFX_face clean sparcle.mp3";
 constexpr const char* kBrushDrag = "SFX_face brus blue drag.mp3";
 constexpr const char* kShowerLoop = "SFX_Shower.mp3";
 
-// Voice lists chosen by a random integer r: entry (int)((r mod 10) · factor).
-struct VoiceList {
-    const char* files[3];
-    double factor;
-};
-constexpr VoiceList kPraise{{"VOICE_looking beautiful.mp3", "VOICE_my skin is glowing.mp3", "VOICE_wow.mp3"}, 0.3};
-constexpr VoiceList kMaskVoice{
-    {"VOICE_apply the face mask.mp3", "VOICE_apply the mask.mp3", "VOICE_can i have the mask.mp3"}, 0.3};
-constexpr VoiceList kIdleVoice{{"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}, 0.3};
-constexpr VoiceList kPainVoice{{"VOICE_ouch it hurts.mp3", "VOICE_oh thats painful.mp3", nullptr}, 0.2};
+const RandomVoice kPraise({"VOICE_looking beautiful.mp3", "VOICE_my skin is glowing.mp3", "VOICE_wow.mp3"}, 0.3);
+const RandomVoice kMaskVoice({"VOICE_apply the face mask.mp3", "VOICE_apply the mask.mp3", "VOICE_can i have the mask.mp3"},
+                             0.3);
+const RandomVoice kIdleVoice({"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}, 0.3);
+const RandomVoice kPainVoice({"VOICE_ouch it hurts.mp3", "VOICE_oh thats painful.mp3"}, 0.2);
 
 struct ShelfTool {
     int code;  // page · 100 + index on the page
@@ -118,13 +115,6 @@ constexpr float kFallTurns[5] = {-45, 90, -90, 90, -45};
 constexpr float kFallScales[5] = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
 
 SoundEngine& sound() { return Engine::get().sound(); }
-
-const char* pick(const VoiceList& list) {
-    const int r = Engine::get().random().nextInt();
-    const int i = int(double(r % 10) * list.factor);
-    const char* file = list.files[std::clamp(i, 0, 2)];
-    return file ? file : list.files[0];
-}
 
 bool isOneOf(int code, std::initializer_list<int> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -268,6 +258,8 @@ void SpaView::CharacterSet() {
         addChild(p.get(), 24);
         return p.get();
     };
+    if (const std::string path = Engine::get().textures().resolve("pimpleNew.plist"); !path.empty())
+        pimplePop_ = ParticleDefinition::load(path);
     showerSpray = particle("Shower1_1.plist");
     steamCloud = particle("Steam.plist");
     dotFoam = particle("DotSponge.plist");
@@ -475,7 +467,7 @@ void SpaView::addBurst() {
 
 void SpaView::completionReward() {
     sound().playEffect(kSparkle, false);
-    sound().playEffect(pick(kPraise), false);
+    sound().playEffect(kPraise.pick(), false);
     addBurst();
 }
 
@@ -612,7 +604,7 @@ void SpaView::EndedAction() {
             hop(code + 1);
             if (voiceGate) {
                 voiceGate = false;
-                sound().playEffect(pick(kMaskVoice), false);
+                sound().playEffect(kMaskVoice.pick(), false);
                 after(1.5, &SpaView::reSetSound);
             }
             break;
@@ -659,7 +651,7 @@ void SpaView::getSpriteOnPoint() {
 
     auto maskVoice = [this](double reopenAfter) {
         voiceGate = false;
-        sound().playEffect(pick(kMaskVoice), false);
+        sound().playEffect(kMaskVoice.pick(), false);
         after(reopenAfter, &SpaView::reSetSound);
     };
     auto voice = [this](const char* file) {
@@ -891,7 +883,8 @@ void SpaView::pimpleStep() {
             after(0.2, &SpaView::reSetSound);
             if (effectGate) painfulSounds();
         }
-        RefPtr<ParticleSystem> pop = ParticleSystem::create("pimpleNew.plist");
+        RefPtr<ParticleSystem> pop = pimplePop_ ? ParticleSystem::createWithDefinition(*pimplePop_, "pimpleNew.plist")
+                                                : ParticleSystem::create("pimpleNew.plist");
         pop->setScale(S);
         pop->setDuration(0.3f);
         pop->setPosition(pimple->getPosition());
@@ -1102,12 +1095,12 @@ void SpaView::Expression() {
     openEyes->runAction(loop(0, 255).get());
 }
 
-void SpaView::scheduleSounds() { sound().playEffect(pick(kIdleVoice), false); }
+void SpaView::scheduleSounds() { sound().playEffect(kIdleVoice.pick(), false); }
 
 void SpaView::painfulSounds() {
     if (effectGate) {
         effectGate = false;
-        sound().playEffect(pick(kPainVoice), false);
+        sound().playEffect(kPainVoice.pick(), false);
     }
     after(1.5, &SpaView::setSoundFlag);
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/audio/SoundEngine.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
+#include "engine/particles/ParticleDefinition.h"
 
 class BMSMenu;
 class MyScroll;
@@ -196,6 +198,8 @@ private:
     [[nodiscard]] static tiplow::Vec2 design(float x, float y);
 
     std::map<int, tiplow::Sprite*> heldCopies_;
+    // The pimple pop, read once: the remover makes one on every move while a pimple fades.
+    std::optional<tiplow::ParticleDefinition> pimplePop_;
     bool touchLive_ = false;        // the layer saw the current touch begin
     bool toolSoundLoops_ = false;   // toolSoundId is the shower's loop
 };
