@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Classes/HairSalon.h"
+#include "Classes/MakeUpView.h"
 #include "Classes/SpaView.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +18,7 @@ struct BuiltIn {
 // One row per activity that exists in this build; an activity not listed is "not available".
 constexpr BuiltIn kBuiltIn[] = {
     {ActivityRegistry::kSpa, &SpaView::scene},
+    {ActivityRegistry::kMakeUp, &MakeUpView::scene},
     {ActivityRegistry::kHairSalon, &HairSalon::scene},
 };
 
