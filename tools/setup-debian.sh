@@ -9,8 +9,8 @@ packages="
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev nlohmann-json3-dev librapidxml-dev libcurl4-openssl-dev
-  python3 python3-cairo python3-fonttools fonts-dejavu-core librsvg2-bin
-  flite lame sox libsox-fmt-mp3
+  python3 python3-cairo python3-numpy python3-fonttools fonts-dejavu-core librsvg2-bin
+  flite lame sox libsox-fmt-mp3 pngquant optipng zopfli
   default-jdk-headless
   libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dri libegl1 libgles2
   xvfb xauth xdotool imagemagick

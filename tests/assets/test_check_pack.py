@@ -236,3 +236,59 @@ class GeneratorGuardsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PictureShrinkTest(unittest.TestCase):
+    """The PNG shrinker keeps every pixel within its limit, and saves bytes on flat art."""
+
+    def setUp(self):
+        sys.path.insert(0, os.path.join(SOURCE, "tools", "assetgen"))
+        import pngopt
+        self.pngopt = pngopt
+        self.tmp = tempfile.mkdtemp(prefix="pngopt-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def picture(self, name, paint):
+        import cairo
+        s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 256, 256)
+        paint(cairo.Context(s))
+        path = os.path.join(self.tmp, name)
+        s.write_to_png(path)
+        shutil.copy(path, path + ".orig")
+        return path
+
+    def test_each_picture_stays_within_the_limit(self):
+        import cairo
+
+        def flat(ctx):  # two colours and an anti-aliased edge: a palette holds it
+            ctx.set_source_rgba(0.9, 0.4, 0.6, 1)
+            ctx.arc(128, 128, 90, 0, 6.3)
+            ctx.fill()
+
+        def noise(ctx):  # opaque pixels of random colours, seeded: no palette comes close
+            import numpy as np
+            rgb = np.random.default_rng(7).integers(0, 256, (256, 256, 4), dtype=np.uint8)
+            rgb[..., 3] = 255
+            ctx.set_source_surface(cairo.ImageSurface.create_for_data(
+                bytearray(rgb.tobytes()), cairo.FORMAT_ARGB32, 256, 256))
+            ctx.paint()
+
+        for name, paint, method in (("flat.png", flat, "palette"), ("noise.png", noise, "lossless")):
+            with self.subTest(name=name):
+                path = self.picture(name, paint)
+                got, rgb, alpha, before = self.pngopt.optimise(path)
+                self.assertEqual(got, method)
+                self.assertLess(os.path.getsize(path), before)
+                measured = self.pngopt.largest_difference(path + ".orig", path)
+                self.assertEqual(measured, (rgb, alpha))
+                self.assertLessEqual(max(measured), self.pngopt.MAX_CHANNEL_DIFF)
+                if method == "lossless":
+                    self.assertEqual(measured, (0, 0))
+                with open(path, "rb") as f:
+                    first = f.read()
+                shutil.copy(path + ".orig", path)
+                self.pngopt.optimise(path)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), first, "same picture, same bytes")

@@ -1,8 +1,11 @@
 // The browser build end to end: loading, the title, play → chooser, the salon, settings, back
 // key, background and offline play, in Debian's Chromium against the build served on loopback.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -19,7 +22,7 @@ let browser;
 let server;
 
 before(async () => {
-  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'tiplow.wasm')), `no web build in ${WEB_DIR}`);
+  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'build.json')), `no web build in ${WEB_DIR}`);
   server = await serve(WEB_DIR);
   browser = await launch();
 });
@@ -37,9 +40,11 @@ async function toTitle(context, query = '') {
 }
 
 async function toChooser(page) {
-  // The play button bounces in during the title's first second.
+  // The play button bounces in during the title's first second; taps count once the whole
+  // pack is in.
   const from = await mark(page);
   await page.waitForTimeout(1500);
+  await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
   await tap(page, ...PLAY);
   await waitForEvent(page, { ev: 'scene', name: 'LevelScreen' }, from);
 }
@@ -51,7 +56,9 @@ describe('web build', { concurrency: false }, () => {
     await waitForFirstFrame(page);
     const progress = await page.evaluate(() => window.tiplowProgress);
     assert.equal(progress.done, true);
-    assert.ok(progress.total > 1000000, `pack of ${progress.total} bytes`);
+    // The bar counts what the first picture waits for: the program and the pack's first part.
+    const build = JSON.parse(readFileSync(join(WEB_DIR, 'build.json'), 'utf8'));
+    assert.equal(progress.total, build.wasm_bytes + build.parts[0].bytes);
     assert.equal(progress.loaded, progress.total);
     assert.equal(await page.locator('#bar').evaluate((e) => e.style.width), '100%');
     await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
@@ -74,22 +81,39 @@ describe('web build', { concurrency: false }, () => {
     await context.close();
   });
 
-  test('fills a portrait screen and letterboxes a wide one', async () => {
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-    const { page } = await open(context, server.url);
-    await waitForFirstFrame(page);
-    const wide = await page.locator('#canvas').boundingBox();
-    assert.ok(Math.abs(wide.width - 600) <= 1 && wide.height === 800, JSON.stringify(wide));
-    assert.ok(Math.abs(wide.x - 300) <= 1, 'centred');
-    await page.setViewportSize({ width: 360, height: 740 });
-    await page.waitForTimeout(200);
-    const tall = await page.locator('#canvas').boundingBox();
-    assert.deepEqual([tall.x, tall.y, tall.width, tall.height], [0, 0, 360, 740]);
-    // The frame follows the canvas at the device's pixel density.
-    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-    assert.deepEqual(size, [360, 740]);
-    await context.close();
-  });
+  // Phone, tablet, desktop and two absurd windows: the frame keeps 2:3 to 3:4, centred, at the
+  // screen's pixel density; the first three still play.
+  for (const [label, width, height, plays] of [
+    ['phone 390x844', 390, 844, true], ['tablet 810x1080', 810, 1080, true],
+    ['desktop 1440x900', 1440, 900, true], ['window 10000x100', 10000, 100, false],
+    ['window 1x1', 1, 1, false],
+  ]) {
+    test(`${label}: the frame keeps its shape${plays ? ' and play reaches the chooser' : ''}`, async () => {
+      const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: 2 });
+      const { page, problems } = await toTitle(context);
+      const box = await page.locator('#canvas').boundingBox();
+      const aspect = box.width / box.height;
+      assert.ok(aspect >= 2 / 3 - 0.01 && aspect <= 3 / 4 + 0.01 || box.width <= 1, `${JSON.stringify(box)}: aspect ${aspect}`);
+      assert.ok(Math.abs(box.x * 2 + box.width - width) <= 1 && Math.abs(box.y * 2 + box.height - height) <= 1, 'centred');
+      assert.ok(box.width === width || box.height === height, 'as large as fits');
+      const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+      assert.deepEqual(size, [Math.max(1, Math.round(box.width * 2)), Math.max(1, Math.round(box.height * 2))]);
+      if (plays) {
+        if (box.width < width || box.height < height) {
+          // A tap on a bar, where a stretched picture would have had the play button, is no tap.
+          await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+          const from = await mark(page);
+          const bar = box.height < height ? { x: width / 2, y: box.y / 2 } : { x: box.x / 2, y: height / 2 };
+          await page.touchscreen.tap(bar.x, bar.y);
+          await page.waitForTimeout(500);
+          assert.deepEqual((await events(page, from)).filter((e) => e.ev === 'scene'), []);
+        }
+        await toChooser(page);
+      }
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 
   test('a tap on play reaches the chooser; the browser back button returns to the title', async () => {
     const context = await phoneContext(browser);
@@ -241,18 +265,84 @@ describe('web build', { concurrency: false }, () => {
     }
   });
 
-  test('plays offline once loaded', async () => {
+  test('each file crosses the network once; a later visit fetches only the version; a rebuild only what changed', async () => {
+    const site = mkdtempSync(join(tmpdir(), 'tiplow-site-'));
+    cpSync(WEB_DIR, site, { recursive: true });
+    // No validators and no compression: only the worker can spare a download.
+    const bare = await serve(site);
+    const gameFiles = (list) => list.filter((s) => /\.[0-9a-f]{16}\.(js|wasm|data)$/.test(s.path));
+    const bytes = (list) => list.reduce((n, s) => n + s.bytes, 0);
+    const visit = async (context) => {
+      const from = bare.sent.length;
+      const { page, problems } = await open(context, bare.url);
+      await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+      await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+      // The worker switches to a completed build in the background.
+      await page.waitForTimeout(1000);
+      const build = await page.evaluate(() => window.tiplowBuild.version);
+      await page.close();
+      assert.deepEqual(problems, []);
+      return { sent: bare.sent.slice(from), build };
+    };
+    try {
+      const context = await phoneContext(browser);
+      const first = await visit(context);
+      const names = gameFiles(first.sent).map((s) => s.path).sort();
+      assert.equal(names.length, 4, JSON.stringify(first.sent));
+      assert.equal(new Set(names).size, 4, 'no game file twice');
+      const second = await visit(context);
+      assert.deepEqual(gameFiles(second.sent), []);
+      assert.ok(bytes(second.sent) < 10000, JSON.stringify(second.sent));
+
+      // A rebuild that changes the program only: the next visit takes the new program alone.
+      const program = mkdtempSync(join(tmpdir(), 'tiplow-program-'));
+      const build = JSON.parse(readFileSync(join(site, 'build.json'), 'utf8'));
+      cpSync(join(site, build.js), join(program, 'tiplow.js'));
+      cpSync(join(site, build.wasm), join(program, 'tiplow.wasm'));
+      appendFileSync(join(program, 'tiplow.js'), '\n// rebuilt\n');
+      const source = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+      const pack = mkdtempSync(join(tmpdir(), 'tiplow-pack-'));
+      execFileSync('/usr/bin/python3', ['-B', join(source, 'tests', 'browser', 'unpack.py'), site, pack]);
+      execFileSync('/usr/bin/python3', ['-B', join(source, 'engine', 'platform', 'web', 'stage.py'),
+        '--program', program, '--pack', pack, '--page', site,
+        '--first', join(source, 'engine', 'platform', 'web', 'first-part.txt'), '--out', site]);
+      rmSync(program, { recursive: true });
+      rmSync(pack, { recursive: true });
+      const third = await visit(context);
+      assert.notEqual(third.build, first.build, 'the new build plays on the next visit');
+      assert.deepEqual(gameFiles(third.sent).map((s) => s.path), ['/' + JSON.parse(readFileSync(join(site, 'build.json'), 'utf8')).js]);
+      const fourth = await visit(context);
+      assert.equal(fourth.build, third.build);
+      assert.deepEqual(gameFiles(fourth.sent), []);
+
+      // And with the server gone, the kept build still plays.
+      await bare.close();
+      const offline = await open(context, bare.url);
+      await waitForEvent(offline.page, { ev: 'scene', name: 'MainView' });
+      await context.close();
+      console.log(`# bytes sent: visit 1 ${bytes(first.sent)}, visit 2 ${bytes(second.sent)}, ` +
+        `after a rebuild ${bytes(third.sent)}, then ${bytes(fourth.sent)}`);
+    } finally {
+      await bare.close().catch(() => {});
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+
+  test('a damaged stored part is fetched again, not played', async () => {
     const context = await phoneContext(browser);
     const { page } = await toTitle(context);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    // Installed: the worker has stored every file of the game.
-    await page.waitForFunction(async () => {
-      const cache = await caches.open('tiplow-game');
-      return (await cache.keys()).length >= 5;
-    }, null, { timeout: SLOW });
-    await server.close();
-    await page.reload({ waitUntil: 'load' });
-    await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+    await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+    // Cut the kept first part short, as an interrupted write or a full disk would.
+    await page.evaluate(async () => {
+      const cache = await caches.open('tiplow-files');
+      const name = new URL(window.tiplowBuild.parts[0].file, location.href).href;
+      const kept = new Uint8Array(await (await cache.match(name)).arrayBuffer());
+      await cache.put(name, new Response(kept.slice(0, kept.length >> 1)));
+    });
+    const { page: again, problems } = await open(context, server.url);
+    await waitForEvent(again, { ev: 'scene', name: 'MainView' });
+    await toChooser(again);
+    assert.deepEqual(problems, []);
     await context.close();
   });
 });

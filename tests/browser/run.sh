@@ -28,7 +28,7 @@ case "$step" in
     ;;
   test)
     [[ -d "$src/node_modules/playwright-core" ]] || missing "playwright-core is not installed (npm ci)"
-    [[ -f "$dir/web/tiplow.wasm" ]] || { echo "browser test: no web build in $dir/web" >&2; exit 1; }
+    [[ -f "$dir/web/build.json" ]] || { echo "browser test: no web build in $dir/web" >&2; exit 1; }
     TIPLOW_WEB_DIR="$dir/web" exec node --test --test-concurrency=1 --test-reporter=tap \
       "$src/tests/browser/game.test.mjs"
     ;;

@@ -14,10 +14,26 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// Serves `root` on an ephemeral port; resolves to { url, close() }. Every answer says
-// "no-cache", so a reload always asks again and only the service worker can answer offline.
-export async function serve(root) {
-  const base = normalize(root + sep);
+// Serves `root` on an ephemeral port; resolves to { url, sent, setRoot(dir), close() }. Every
+// answer says "no-cache" and carries no validator (no Last-Modified, no ETag), so the browser's
+// own cache can never answer: what crosses the network is up to the page and its worker.
+// `sent` lists each answer's path and body bytes, in order.
+// With `bitsPerSecond`, every answer shares one link of that speed (a slow connection that
+// the service worker's own requests also cross, unlike the browser's network emulation).
+export async function serve(root, { bitsPerSecond = 0 } = {}) {
+  let base = normalize(root + sep);
+  const sent = [];
+  let linkFreeAt = 0;
+  const paced = async (response, body) => {
+    const CHUNK = 16384;
+    for (let at = 0; at < body.length; at += CHUNK) {
+      const piece = body.subarray(at, at + CHUNK);
+      linkFreeAt = Math.max(linkFreeAt, performance.now()) + (piece.length * 8 * 1000) / bitsPerSecond;
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, linkFreeAt - performance.now())));
+      response.write(piece);
+    }
+    response.end();
+  };
   const server = createServer(async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -30,7 +46,10 @@ export async function serve(root) {
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
       });
-      response.end(request.method === 'HEAD' ? undefined : body);
+      if (request.method === 'HEAD') response.end();
+      else if (bitsPerSecond > 0) await paced(response, body);
+      else response.end(body);
+      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length });
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
@@ -40,6 +59,8 @@ export async function serve(root) {
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}/`,
+    sent,
+    setRoot: (dir) => { base = normalize(dir + sep); },
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); }),
   };
 }

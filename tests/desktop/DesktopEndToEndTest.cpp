@@ -152,8 +152,12 @@ TEST_F(DesktopEndToEnd, ShowsSplashAndTitleThenAClickOnPlayOpensTheChooser) {
     // Shrunk to almost nothing and back: the game keeps running; then the back key (Escape)
     // returns to the title.
     const std::string window = id.substr(0, id.size() - 1);
+    // (With no window manager under Xvfb the minimum size is only a hint, so the window does
+    // get that small.) Then a wide window: the frame keeps 3:4 in the middle.
     tool("xdotool windowsize " + window + " 2 1");
-    ASSERT_TRUE(waitFor(game, "frame", "w", "2")) << seen_;
+    ASSERT_TRUE(waitFor(game, "frame", "window_w", "2")) << seen_;
+    tool("xdotool windowsize " + window + " 1000 400");
+    ASSERT_TRUE(waitFor(game, "frame", "x", "350")) << seen_;
     tool("xdotool windowsize " + window + " 300 400");
     tool("xdotool key --window " + window + " Escape");
     ASSERT_TRUE(waitFor(game, "scene", "name", "MainView")) << seen_ << game.errors();

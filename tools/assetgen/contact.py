@@ -123,8 +123,7 @@ def _compose(out, layers, path):
     surface.write_to_png(path)
 
 
-def write_sheets(out, records):
-    folder = os.path.join(out, "contact")
+def write_sheets(out, records, folder):
     os.makedirs(folder, exist_ok=True)
     for old in os.listdir(folder):
         os.remove(os.path.join(folder, old))

@@ -16,11 +16,12 @@ sys.path.insert(0, HERE)
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 import assetlib  # noqa: E402
+import pngopt  # noqa: E402
 
 # Content modules in build order; the slow ones (sounds) go first so they overlap the rest.
 MODULES = ("sounds", "particles", "art_characters", "art_ui")
 # Files every module's cache depends on besides its own source.
-COMMON_SOURCES = ("assetlib.py", "art_common.py")
+COMMON_SOURCES = ("assetlib.py", "art_common.py", "pngopt.py")
 REGISTRY = os.path.join(HERE, "names.txt")
 
 # Executable -> Debian package that provides it; a module lists what it runs in REQUIRED_TOOLS.
@@ -64,6 +65,9 @@ def check_tools(modules):
                 pkg = TOOL_PACKAGES.get(tool, tool)
                 raise BuildError("%s is missing (needed by %s.py): install the Debian package %s"
                                  % (tool, name, pkg))
+    for tool, pkg in pngopt.missing_tools():
+        raise BuildError("%s is missing (it shrinks the pictures): install the Debian package %s"
+                         % (tool, pkg))
 
 
 def local_imports(rel, seen=None):
@@ -113,18 +117,41 @@ def write_stamp(out, name, digest, names):
 
 def build_one(entry, out):
     """Runs in a worker: makes the file under a temporary folder, then moves it in whole,
-    so an interrupted build never leaves a half-written file with a valid name."""
+    so an interrupted build never leaves a half-written file with a valid name.
+    Returns (name, error or None, how a picture was shrunk or None)."""
     tmp_dir = os.path.join(out, ".tmp", "%d" % os.getpid())
     os.makedirs(tmp_dir, exist_ok=True)
     tmp = os.path.join(tmp_dir, entry.name)
     try:
         entry.make(tmp)
         if not os.path.exists(tmp):
-            return entry.name, "make() wrote no file"
+            return entry.name, "make() wrote no file", None
+        shrunk = None
+        if entry.kind == "image" and entry.name.endswith(".png"):
+            method, rgb, alpha, before = pngopt.optimise(tmp)
+            shrunk = {"method": method, "rgb_diff": rgb, "alpha_diff": alpha,
+                      "before": before, "after": os.path.getsize(tmp)}
         os.replace(tmp, os.path.join(out, entry.name))
-        return entry.name, None
+        return entry.name, None, shrunk
     except Exception as exc:  # reported with the file name, the build then fails
-        return entry.name, "%s: %s" % (type(exc).__name__, exc)
+        return entry.name, "%s: %s" % (type(exc).__name__, exc), None
+
+
+def update_png_report(out, results, made):
+    """Keeps, per picture, how it was shrunk and how far its pixels moved (for review)."""
+    path = os.path.join(out, ".stamps", "png.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            report = json.load(f)
+    except (OSError, ValueError):
+        report = {}
+    report.update({name: shrunk for name, _, shrunk in results if shrunk})
+    report = {n: r for n, r in sorted(report.items()) if n in made}
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        json.dump(report, f, indent=1)
+    os.replace(path + ".tmp", path)
+    return report
 
 
 def manifest_record(out, entry):
@@ -164,11 +191,16 @@ def main(argv=None):
                     help="warn instead of failing when registry names have no entry")
     ap.add_argument("--force", action="store_true", help="ignore the cache")
     ap.add_argument("--no-contact", action="store_true", help="skip the contact sheets")
+    ap.add_argument("--contact", help="folder of the contact sheets, kept out of the pack "
+                                      "(default: OUT-contact beside the pack)")
     ap.add_argument("--registry", default=REGISTRY, help="file of the names the game loads")
     args = ap.parse_args(argv)
 
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
+    contact_dir = os.path.abspath(args.contact or out.rstrip(os.sep) + "-contact")
+    # Sheets inside the pack would ship with the game; earlier builds put them there.
+    shutil.rmtree(os.path.join(out, "contact"), ignore_errors=True)
     started = time.time()
     try:
         modules = {}
@@ -209,6 +241,7 @@ def main(argv=None):
             todo.append(name)
 
         failures = []
+        results = []
         work = [e for name in todo for e in by_module[name]]
         if work:
             jobs = max(1, args.jobs)
@@ -218,13 +251,14 @@ def main(argv=None):
                 ctx = multiprocessing.get_context("fork")
                 with concurrent.futures.ProcessPoolExecutor(jobs, mp_context=ctx) as pool:
                     results = list(pool.map(build_one, work, [out] * len(work), chunksize=2))
-            failures = [(n, err) for n, err in results if err]
+            failures = [(n, err) for n, err, _ in results if err]
             shutil.rmtree(os.path.join(out, ".tmp"), ignore_errors=True)
         if failures:
             raise BuildError("%d files failed:\n  %s" % (
                 len(failures), "\n  ".join("%s: %s" % f for f in failures)))
         for name in todo:
             write_stamp(out, name, digests[name], [e.name for e in by_module[name]])
+        png = update_png_report(out, results, made)
 
         records = []
         for name, entries in by_module.items():
@@ -247,14 +281,22 @@ def main(argv=None):
         else:
             os.utime(manifest)
 
-        if not args.no_contact and (todo or not os.path.isdir(os.path.join(out, "contact"))):
+        if not args.no_contact and (todo or not os.path.isdir(contact_dir)):
             import contact
-            contact.write_sheets(out, records)
+            contact.write_sheets(out, records, contact_dir)
     except BuildError as exc:
         print("generate: error: %s" % exc, file=sys.stderr)
         return 1
     print("generate: %d files (%s rebuilt) in %.1f s" % (
         len(records), ", ".join(todo) if todo else "nothing", time.time() - started))
+    if png:
+        by = {}
+        for r in png.values():
+            by[r["method"]] = by.get(r["method"], 0) + 1
+        print("generate: pictures %s; %d -> %d bytes; largest pixel change %d (rgb), %d (alpha)" % (
+            ", ".join("%d %s" % (n, m) for m, n in sorted(by.items())),
+            sum(r["before"] for r in png.values()), sum(r["after"] for r in png.values()),
+            max(r["rgb_diff"] for r in png.values()), max(r["alpha_diff"] for r in png.values())))
     return 0
 
 

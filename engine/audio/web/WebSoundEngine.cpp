@@ -33,10 +33,16 @@ EM_JS(void, tiplowAudioInit, (), {
     };
     Module.tiplowAudio = audio;
     // Browsers start audio suspended until a user gesture; any of these counts.
-    const resume = () => { if (ctx.state === 'suspended') ctx.resume(); };
+    const resume = () => { if (ctx.state === 'suspended' && !document.hidden) ctx.resume(); };
     for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown']) {
         window.addEventListener(type, resume, { capture: true, passive: true });
     }
+    // A hidden tab is silent whatever is playing (the game's own volumes follow separately);
+    // a suspended context also stops the clock, so loops resume where they were.
+    document.addEventListener('visibilitychange', () => {
+        if (document.hidden) { if (ctx.state === 'running') ctx.suspend(); }
+        else resume();
+    });
 });
 
 // Copies the bytes out of the wasm heap before the asynchronous decode.

@@ -16,13 +16,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Texture.h"
-#include "engine/host/null/NullHostCalls.h"
+#include "engine/host/desktop/DesktopHostCalls.h"
 #include "engine/net/curl/CurlHttpClient.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/storage/UserSettings.h"
 #include "engine/storage/file/FileSettings.h"
 
 // The PNG writer's code is compiled into the software renderer's library.
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 namespace tiplow::sdl {
@@ -32,6 +33,13 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // A longer stall (a dragged window, a debugger) advances the game by this much only.
 constexpr double kMaxStep = 0.1;
+// The art is drawn for frames from 2:3 to 3:4 (width:height); a window of another shape shows
+// the frame centred on bars of the page's calm plum.
+constexpr double kNarrowest = 2.0 / 3.0, kWidest = 3.0 / 4.0;
+constexpr Color4B kBars{43, 23, 54, 255};
+constexpr int kMinWindowW = 240, kMinWindowH = 320;
+// The window's icon: the title's play button, from the pack.
+constexpr const char* kIconImage = "play-button.png";
 
 bool parseSize(const std::string& v, int& w, int& h) {
     char x = 0, extra = 0;
@@ -60,6 +68,7 @@ const char* usage() {
            "  --analytics-endpoint URL  collection endpoint (also TIPLOW_ANALYTICS_ENDPOINT)\n"
            "  --tracking-id ID          tracking id (also TIPLOW_TRACKING_ID)\n"
            "  --window WxH              window size in screen units (default: fits the screen)\n"
+           "  --fullscreen              start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --gl auto|es2|gl21        GL flavour (auto: ES 2 where available, else GL 2.1)\n"
            "  --stats                   print draw calls, quads and texture switches each second\n"
            "  --events                  print engine events as JSON lines\n"
@@ -104,6 +113,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
             }
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
         } else if (arg == "--events") {
             o.events = true;
         } else if (arg == "--fixed-step") {
@@ -176,6 +187,7 @@ bool SdlPlatform::tryContext(bool es) {
     window_ = SDL_CreateWindow("Tiplow Spa Salon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kMinWindowW, kMinWindowH);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         SDL_DestroyWindow(window_);
@@ -244,7 +256,7 @@ void SdlPlatform::installServices() {
                                              : std::make_unique<FileSettings>(settingsFile);
     services.sound = SdlSoundEngine::create();
     services.http = std::make_unique<CurlHttpClient>();
-    services.host = std::make_unique<NullHostCalls>();
+    services.host = std::make_unique<DesktopHostCalls>([this] { quit_ = true; });
     engine.install(std::move(services));
 
     std::string pack = options_.launch.packDir;
@@ -258,16 +270,59 @@ void SdlPlatform::installServices() {
     }
     std::string error;
     if (!options_.launch.apply(engine, pack, error)) log(error);
+    setIcon();
+}
+
+void SdlPlatform::setIcon() {
+    std::vector<std::uint8_t> bytes;
+    const std::string path = Engine::get().textures().resolve(kIconImage);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = nullptr;
+    if (!path.empty() && readFileBytes(path, bytes) && !bytes.empty())
+        pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        logf("window icon: %s not found or not decodable; the system's icon stays", kIconImage);
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(pixels);
+}
+
+void SdlPlatform::toggleFullscreen() {
+    const bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logf("fullscreen refused (%s); the game plays on in its window", SDL_GetError());
+        return;
+    }
+    if (options_.events) sink_.emit({{"ev", "fullscreen"}, {"on", on}});
+    updateFrameSize();
 }
 
 void SdlPlatform::updateFrameSize() {
     int w = 1, h = 1;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     // A window shrunk to nothing still has a 1 x 1 frame: nothing divides by zero.
-    frameW_ = std::max(1, w);
-    frameH_ = std::max(1, h);
+    surfaceW_ = std::max(1, w);
+    surfaceH_ = std::max(1, h);
+    double fw = surfaceW_, fh = surfaceH_;
+    if (fw / fh > kWidest) fw = fh * kWidest;
+    else if (fw / fh < kNarrowest) fh = fw / kNarrowest;
+    frameW_ = std::max(1, int(std::lround(fw)));
+    frameH_ = std::max(1, int(std::lround(fh)));
+    frameX_ = (surfaceW_ - frameW_) / 2;
+    frameY_ = (surfaceH_ - frameH_) / 2;
+    if (renderer_) renderer_->setPlacement(frameX_, frameY_, surfaceW_, surfaceH_, kBars);
     Engine::get().director().setFrameSize({float(frameW_), float(frameH_)});
-    if (options_.events) sink_.emit({{"ev", "frame"}, {"w", frameW_}, {"h", frameH_}});
+    if (options_.events)
+        sink_.emit({{"ev", "frame"}, {"w", frameW_}, {"h", frameH_}, {"x", frameX_}, {"y", frameY_},
+                    {"window_w", surfaceW_}, {"window_h", surfaceH_}});
+}
+
+bool SdlPlatform::insideFrame(Vec2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x < float(frameW_) && p.y < float(frameH_);
 }
 
 int SdlPlatform::touchId(std::int64_t finger) {
@@ -313,10 +368,12 @@ void SdlPlatform::handle(const SDL_Event& e) {
     auto fromWindow = [&](int x, int y) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
-        return Vec2{float(x) * float(frameW_) / float(std::max(1, ww)),
-                    float(y) * float(frameH_) / float(std::max(1, wh))};
+        return Vec2{float(x) * float(surfaceW_) / float(std::max(1, ww)) - float(frameX_),
+                    float(y) * float(surfaceH_) / float(std::max(1, wh)) - float(frameY_)};
     };
-    auto fromFinger = [&](float x, float y) { return Vec2{x * float(frameW_), y * float(frameH_)}; };
+    auto fromFinger = [&](float x, float y) {
+        return Vec2{x * float(surfaceW_) - float(frameX_), y * float(surfaceH_) - float(frameY_)};
+    };
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
@@ -341,12 +398,19 @@ void SdlPlatform::handle(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+                toggleFullscreen();
+                break;
+            }
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                   e.key.keysym.sym == SDLK_AC_BACK) && dispatcher_)
                 dispatcher_->backKey();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !mouseDown_) {
+            // A press on the bars is no touch; one that began in the frame is followed anywhere.
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !mouseDown_ &&
+                insideFrame(fromWindow(e.button.x, e.button.y))) {
                 mouseDown_ = true;
                 put(began_, 0, fromWindow(e.button.x, e.button.y));
             }
@@ -361,7 +425,7 @@ void SdlPlatform::handle(const SDL_Event& e) {
             }
             break;
         case SDL_FINGERDOWN:
-            if (e.tfinger.touchId != SDL_MOUSE_TOUCHID)
+            if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && insideFrame(fromFinger(e.tfinger.x, e.tfinger.y)))
                 put(began_, touchId(e.tfinger.fingerId), fromFinger(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERMOTION:
@@ -468,6 +532,7 @@ int SdlPlatform::run(std::unique_ptr<Application> app) {
         quit();
         return 3;
     }
+    if (options_.fullscreen) toggleFullscreen();
     const double frameReady = sinceStart();
     installServices();
     const double servicesReady = sinceStart();

@@ -30,6 +30,7 @@ struct Options {
     int windowW = 0, windowH = 0;  // 0: fit the screen
     std::string gl = "auto";       // auto (ES 2, else GL 2.1), es2, gl21
     bool stats = false;            // print the renderer's counters each second
+    bool fullscreen = false;       // start in fullscreen
     bool events = false;           // print engine events as JSON lines on standard output
     bool fixedStep = false;        // every frame advances exactly 1/60 s (repeatable runs)
     std::uint64_t frames = 0;      // stop after this many frames (0: run until closed)
@@ -71,6 +72,9 @@ private:
     void enterBackground();
     void enterForeground();
     void updateFrameSize();
+    void setIcon();
+    void toggleFullscreen();
+    [[nodiscard]] bool insideFrame(Vec2 framePoint) const;
     void drawFrame();
     void swap();
     double now() const;
@@ -91,7 +95,9 @@ private:
     bool quit_ = false;
     bool background_ = false;
     bool focused_ = false;
-    int frameW_ = 1, frameH_ = 1;
+    int frameW_ = 1, frameH_ = 1;          // the frame the game draws into, drawable pixels
+    int frameX_ = 0, frameY_ = 0;          // its top-left corner on the drawable
+    int surfaceW_ = 1, surfaceH_ = 1;      // the window's drawable
 
     // Touches gathered during one poll, sent as one set per phase.
     TouchDispatcher::TouchPoints began_, moved_, ended_;

@@ -126,6 +126,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebBack() {
     if (thePlatform != nullptr) thePlatform->backKey();
 }
 
+// Called by the page once the rest of the pack is in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebPackComplete() {
+    if (thePlatform != nullptr) thePlatform->packComplete();
+}
+
 // Diagnostics from the page (the browser tests): "settings" or "globals" puts one event of
 // that name in the event log, as the headless runner's commands of the same name do.
 extern "C" EMSCRIPTEN_KEEPALIVE int tiplowWebCommand(const char* name) {
@@ -362,11 +367,24 @@ void WebPlatform::frame() {
 
 void WebPlatform::touches(Phase phase, const TouchPoints& points) {
     if (dispatcher_ == nullptr || hidden_) return;
+    TouchPoints kept;
+    for (const auto& point : points) {
+        const auto it = std::find(swallowed_.begin(), swallowed_.end(), point.first);
+        if (phase == Phase::Began && !packComplete_) {
+            if (it == swallowed_.end()) swallowed_.push_back(point.first);
+        } else if (it != swallowed_.end()) {
+            // The rest of a touch the game never saw begin stays unseen too.
+            if (phase == Phase::Ended || phase == Phase::Cancelled) swallowed_.erase(it);
+        } else {
+            kept.push_back(point);
+        }
+    }
+    if (kept.empty()) return;
     switch (phase) {
-        case Phase::Began: dispatcher_->touchesBegan(points); break;
-        case Phase::Moved: dispatcher_->touchesMoved(points); break;
-        case Phase::Ended: dispatcher_->touchesEnded(points); break;
-        case Phase::Cancelled: dispatcher_->touchesCancelled(points); break;
+        case Phase::Began: dispatcher_->touchesBegan(kept); break;
+        case Phase::Moved: dispatcher_->touchesMoved(kept); break;
+        case Phase::Ended: dispatcher_->touchesEnded(kept); break;
+        case Phase::Cancelled: dispatcher_->touchesCancelled(kept); break;
     }
 }
 
@@ -386,7 +404,13 @@ bool WebPlatform::command(const std::string& name) {
 }
 
 void WebPlatform::backKey() {
-    if (dispatcher_ != nullptr && !hidden_) dispatcher_->backKey();
+    if (dispatcher_ != nullptr && !hidden_ && packComplete_) dispatcher_->backKey();
+}
+
+void WebPlatform::packComplete() {
+    if (packComplete_) return;
+    packComplete_ = true;
+    sink_.emit({{"ev", "pack_complete"}});
 }
 
 void WebPlatform::visibility(bool hidden) {
@@ -394,6 +418,7 @@ void WebPlatform::visibility(bool hidden) {
     hidden_ = hidden;
     if (hidden) {
         mouseDown_ = false;
+        swallowed_.clear();
         if (dispatcher_ != nullptr) dispatcher_->cancelAllTouches();
         if (app_) app_->applicationDidEnterBackground();
     } else {

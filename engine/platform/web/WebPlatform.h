@@ -65,6 +65,9 @@ public:
     // Input entry points, called from the html5 call-backs.
     void touches(Phase phase, const TouchPoints& points);
     void backKey();
+    // The page has written the second part of the pack into the file system. Until then the
+    // splash and title play but take no input, so the game never asks for a file not yet there.
+    void packComplete();
     void visibility(bool hidden);
     // A diagnostics command from the page; false for an unknown name.
     bool command(const std::string& name);
@@ -91,6 +94,8 @@ private:
     bool hidden_ = false;
     bool firstFrameShown_ = false;
     bool mouseDown_ = false;
+    bool packComplete_ = false;
+    std::vector<int> swallowed_;  // fingers that began before the pack was complete
 };
 
 }  // namespace tiplow::web

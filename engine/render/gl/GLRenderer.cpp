@@ -346,14 +346,31 @@ void GLRenderer::end() {
     last_ = stats_;
 }
 
+void GLRenderer::setPlacement(int x, int y, int surfaceW, int surfaceH, Color4B bars) {
+    originX_ = std::max(0, x);
+    originY_ = std::max(0, y);
+    surfaceW_ = std::max(0, surfaceW);
+    surfaceH_ = std::max(0, surfaceH);
+    bars_ = bars;
+}
+
 void GLRenderer::flush() {
     // Everything a frame relies on is set here, so other GL users in between cannot upset it.
-    gl_.viewport(0, 0, frameW_, frameH_);
     gl_.disable(GL_SCISSOR_TEST);
     gl_.disable(GL_DEPTH_TEST);
     gl_.disable(GL_CULL_FACE);
+    if (surfaceW_ > 0 && surfaceH_ > 0) {
+        gl_.viewport(0, 0, surfaceW_, surfaceH_);
+        gl_.clearColor(float(bars_.r) / 255.0f, float(bars_.g) / 255.0f, float(bars_.b) / 255.0f, 1.0f);
+        gl_.clear(GL_COLOR_BUFFER_BIT);
+        // Only the frame gets the frame's clear colour.
+        gl_.enable(GL_SCISSOR_TEST);
+        gl_.scissor(glX(), glY(), frameW_, frameH_);
+    }
+    gl_.viewport(glX(), glY(), frameW_, frameH_);
     gl_.clearColor(float(clear_.r) / 255.0f, float(clear_.g) / 255.0f, float(clear_.b) / 255.0f, 1.0f);
     gl_.clear(GL_COLOR_BUFFER_BIT);
+    gl_.disable(GL_SCISSOR_TEST);
     if (vertices_.empty()) return;
 
     gl_.useProgram(program_);
@@ -395,7 +412,8 @@ void GLRenderer::flush() {
             if (!scissorOn) gl_.enable(GL_SCISSOR_TEST);
             scissorOn = true;
             // GL counts scissor rows from the bottom of the frame.
-            gl_.scissor(b.clip.x0, frameH_ - b.clip.y1, b.clip.x1 - b.clip.x0, b.clip.y1 - b.clip.y0);
+            gl_.scissor(glX() + b.clip.x0, glY() + frameH_ - b.clip.y1, b.clip.x1 - b.clip.x0,
+                        b.clip.y1 - b.clip.y0);
         }
         // ES 2 has no base vertex: point the attributes at the run's first vertex instead.
         const std::size_t base = b.firstQuad * 4 * sizeof(Vertex);
@@ -415,7 +433,7 @@ std::vector<std::uint8_t> GLRenderer::readPixels() const {
     const std::size_t row = std::size_t(frameW_) * 4;
     std::vector<std::uint8_t> flipped(row * std::size_t(frameH_));
     gl_.pixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl_.readPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    gl_.readPixels(glX(), glY(), frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     out.resize(flipped.size());
     // GL's first row is the bottom one.
     for (int y = 0; y < frameH_; ++y)

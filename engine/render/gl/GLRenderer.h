@@ -51,6 +51,10 @@ public:
     void end() override;
 
     void setClearColor(Color4B c) { clear_ = c; }
+    // Where the frame sits on a larger drawable (a letterboxed window): its top-left corner in
+    // drawable pixels (y down) and the drawable's size; the bars around it get `bars`.
+    // A surface of 0 x 0 (the default) means the frame is the whole drawable.
+    void setPlacement(int x, int y, int surfaceW, int surfaceH, Color4B bars);
 
     // Counters of the last finished frame.
     [[nodiscard]] const RenderStats& lastFrameStats() const { return last_; }
@@ -106,6 +110,11 @@ private:
     std::vector<Batch> batches_;
     std::vector<AtlasPage> pages_;
     Color4B clear_{0, 0, 0, 255};
+    int originX_ = 0, originY_ = 0, surfaceW_ = 0, surfaceH_ = 0;
+    Color4B bars_{0, 0, 0, 255};
+    // The frame's bottom-left corner in GL's window coordinates (rows from the bottom).
+    [[nodiscard]] int glX() const { return surfaceW_ > 0 ? originX_ : 0; }
+    [[nodiscard]] int glY() const { return surfaceH_ > 0 ? surfaceH_ - originY_ - frameH_ : 0; }
     RenderStats stats_, last_;
     bool inFrame_ = false;
 };

@@ -60,8 +60,9 @@ struct Played {
 
 Played play(const std::string& name) {
     Played run;
-    const std::string command =
-        "'" + kRunner.string() + "' --script '" + (kScripts / name).string() + "' 2>/dev/null";
+    // Appended piece by piece: g++ 12 -O2 falsely reports -Wrestrict on "literal" + string.
+    std::string command = "'";
+    command.append(kRunner.string()).append("' --script '").append((kScripts / name).string()).append("' 2>/dev/null");
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::string out;
@@ -164,7 +165,8 @@ TEST(SalonScripts, ShampooFoamsThenTheTowelsFirstDragIsSilent) {
     auto bubbles = [](const std::vector<json>& nodes) {
         const json* batch = imageNode(nodes, "ShampooBubble.png");
         if (!batch || (*batch)["class"] != "SpriteBatchNode") return std::size_t(0);
-        const std::string inside = (*batch)["path"].get<std::string>() + "/";
+        std::string inside = (*batch)["path"].get<std::string>();
+        inside.push_back('/');
         std::size_t n = 0;
         for (const json& node : nodes) n += node["path"].get<std::string>().rfind(inside, 0) == 0;
         return n;
