@@ -82,7 +82,8 @@ TEST_P(SpaWash, ShowerWashesTheCreamOffAndOnlyPageTwoTakesTheBlackheads) {
     up(wash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SpaWash, ::testing::Values(Wash{1, false}, Wash{2, true}));
+INSTANTIATE_TEST_SUITE_P(Pages, SpaWash, ::testing::Values(Wash{1, false}, Wash{2, true}),
+                         [](const auto& info) { return "page" + std::to_string(info.param.page); });
 
 TEST_F(SpaTreatments, NoCreamNoWash) {
     pickUp(102);
@@ -235,7 +236,11 @@ TEST_P(SpaTimed, CompletesAfterThreeSecondsUnlessPutBackEarlier) {
 
 INSTANTIATE_TEST_SUITE_P(SteamAndTalc, SpaTimed,
                          ::testing::Values(Timed{301, 4, 3.1, true}, Timed{301, 4, 2.0, false},
-                                           Timed{503, 7, 3.1, true}, Timed{503, 7, 2.0, false}));
+                                           Timed{503, 7, 3.1, true}, Timed{503, 7, 2.0, false}),
+                         [](const auto& info) {
+                             return std::string(info.param.code == 301 ? "steam" : "talc") +
+                                    (info.param.completes ? "Completes" : "PutBackEarly");
+                         });
 
 TEST_F(SpaTreatments, SteamMachineSoundsOnlyWhileTheSteamerIsHeldPastOneSecond) {
     goToPage(3);
