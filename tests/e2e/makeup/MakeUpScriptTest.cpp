@@ -38,4 +38,15 @@ TEST(MakeUpScripts, HairChosenHereIsStillWornAfterTheSalonAndBack) {
     EXPECT_TRUE(wearsIt);
 }
 
+TEST(MakeUpScripts, BadTouchesAndTheBackKeyMidSlideLeaveCleanly) {
+    const e2e::ScriptRun run = e2e::runScript(kRunner, kScripts / "bad_input.script");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_TRUE(run.find("error").empty());
+    const std::vector<json> globals = run.find("globals");
+    ASSERT_EQ(globals.size(), 2u);
+    EXPECT_EQ(globals[0]["Which_Page1"], 5) << "a drag past the last page stays on it";
+    EXPECT_EQ(globals[0]["flagHairNo"], 2);
+    EXPECT_EQ(run.find("scene").back()["name"], "LevelScreen");
+}
+
 }  // namespace
