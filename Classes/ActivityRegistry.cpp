@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "Classes/DressUpView.h"
 #include "Classes/HairSalon.h"
 #include "Classes/MakeUpView.h"
 #include "Classes/SpaView.h"
@@ -19,6 +20,7 @@ struct BuiltIn {
 constexpr BuiltIn kBuiltIn[] = {
     {ActivityRegistry::kSpa, &SpaView::scene},
     {ActivityRegistry::kMakeUp, &MakeUpView::scene},
+    {ActivityRegistry::kDressUp, &DressUpView::scene},
     {ActivityRegistry::kHairSalon, &HairSalon::scene},
 };
 

@@ -43,6 +43,8 @@ void PanelMotion::placeShown(Node* panel, float raise) { moveTo(panel, panelShow
 
 void PanelMotion::placeHidden(Node* panel, float raise) { moveTo(panel, panelHidden_ + Vec2{0, raise}, 0); }
 
+void PanelMotion::showBackdrop() { moveTo(backdrop_, backdropShown_, kSlideSeconds); }
+
 void PanelMotion::hideBackdrop() { moveTo(backdrop_, backdropHidden_, kSlideSeconds); }
 
 bool PanelMotion::backdropShown() const { return backdrop_ && backdrop_->getPositionX() == backdropShown_.x; }

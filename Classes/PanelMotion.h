@@ -22,6 +22,7 @@ public:
     // off again.
     void placeShown(tiplow::Node* panel, float raise = 0);
     void placeHidden(tiplow::Node* panel, float raise = 0);
+    void showBackdrop();
     void hideBackdrop();
 
     [[nodiscard]] bool backdropShown() const;
