@@ -31,7 +31,11 @@ struct BudgetCase {
 // chooser; the drag runs the salon's first tool across the hair. The spa is measured once its
 // shelf has slid in and its touch lock is over, and with the shower (its shelf rectangle's
 // centre, page 1) lifted by a long press and spraying over the face: its spray adds about 150
-// quads, so a script that failed to lift it shows up in the quad count.
+// quads, so a script that failed to lift it shows up in the quad count. The make-up table is
+// measured at rest past its touch lock, and with the hair panel open after a tap on the hair
+// tool (its shelf rectangle's centre, page 1, put through the layer's 0.9 y scale about the
+// window centre): the open panel adds its backdrop and the thumbnails in view to the 15 quads of
+// the table at rest.
 const BudgetCase kCases[] = {
     {"Title", "wait 3.0\n", "MainView", 10},
     {"Chooser", "wait 3.0\ntap 261.3 465.1\nwait 1.0\n", "LevelScreen", 10},
@@ -43,6 +47,9 @@ const BudgetCase kCases[] = {
     {"SpaWithTheShower", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 384 821\nwait 4.5\ndown 647.6 175.8\n"
                          "wait 1.2\nmove 384 500\nframes 30\n",
      "SpaView", 25, 100},
+    {"MakeUp", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 200 550\nwait 4.5\n", "MakeUpView", 25},
+    {"MakeUpWithTheHairPanel", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 200 550\nwait 4.5\ntap 183.4 216.3\nwait 1.2\n",
+     "MakeUpView", 25, 18},
 };
 
 // Forwards to the GL renderer and notes the run of textures, so a broken budget says which
