@@ -41,7 +41,9 @@ struct ScriptRun {
 // Standard error is dropped: the runner keeps its own diagnostics there.
 inline ScriptRun runScript(const std::filesystem::path& runner, const std::filesystem::path& script) {
     ScriptRun run;
-    const std::string command = "'" + runner.string() + "' --script '" + script.string() + "' 2>/dev/null";
+    // Built by appending: g++ 12 at -O2 misreads "literal" + std::string&& as an overlapping copy.
+    std::string command = "'";
+    command.append(runner.string()).append("' --script '").append(script.string()).append("' 2>/dev/null");
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::string out;

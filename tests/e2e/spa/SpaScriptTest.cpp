@@ -44,7 +44,7 @@ std::string read(const std::string& name) {
 }
 
 e2e::ScriptRun play(const std::vector<std::string>& parts) {
-    const fs::path script = fs::temp_directory_path() / ("spa-" + std::to_string(::getpid()) + ".script");
+    const fs::path script = fs::temp_directory_path() / std::string("spa-").append(std::to_string(::getpid())).append(".script");
     {
         std::ofstream out(script);
         for (const std::string& part : parts) out << read(part);

@@ -83,7 +83,7 @@ TEST_P(SpaWash, ShowerWashesTheCreamOffAndOnlyPageTwoTakesTheBlackheads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SpaWash, ::testing::Values(Wash{1, false}, Wash{2, true}),
-                         [](const auto& info) { return "page" + std::to_string(info.param.page); });
+                         [](const auto& info) { return std::string("page").append(std::to_string(info.param.page)); });
 
 TEST_F(SpaTreatments, NoCreamNoWash) {
     pickUp(102);

@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Thirds, SpaVoices,
                                            VoicePick{6, "hey whrere you.mp3", "VOICE_oh thats painful.mp3"},
                                            VoicePick{7, "lets continue.mp3", "VOICE_oh thats painful.mp3"},
                                            VoicePick{9, "lets continue.mp3", "VOICE_oh thats painful.mp3"}),
-                         [](const auto& info) { return "r" + std::to_string(info.param.rMod10); });
+                         [](const auto& info) { return std::string("r").append(std::to_string(info.param.rMod10)); });
 
 TEST_F(SpaTest, BlinkClosesTheEyesForATenthEveryFourPointOneSeconds) {
     wait(4.5);  // AutoAction restarted the loop at 3 s
