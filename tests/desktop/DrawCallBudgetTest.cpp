@@ -35,7 +35,9 @@ struct BudgetCase {
 // measured at rest past its touch lock, and with the hair panel open after a tap on the hair
 // tool (its shelf rectangle's centre, page 1, put through the layer's 0.9 y scale about the
 // window centre): the open panel adds its backdrop and the thumbnails in view to the 15 quads of
-// the table at rest.
+// the table at rest. The wardrobe is measured at rest and with its dress panel open (its button
+// in the column, through the layer's 0.85 y scale); the open panel adds its backdrop and the
+// thumbnails in view.
 const BudgetCase kCases[] = {
     {"Title", "wait 3.0\n", "MainView", 10},
     {"Chooser", "wait 3.0\ntap 261.3 465.1\nwait 1.0\n", "LevelScreen", 10},
@@ -50,6 +52,9 @@ const BudgetCase kCases[] = {
     {"MakeUp", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 200 550\nwait 4.5\n", "MakeUpView", 25},
     {"MakeUpWithTheHairPanel", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 200 550\nwait 4.5\ntap 183.4 216.3\nwait 1.2\n",
      "MakeUpView", 25, 18},
+    {"DressUp", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 384 212\nwait 1.5\n", "DressUpView", 25},
+    {"DressUpWithTheDressPanel", "wait 3.0\ntap 261.3 465.1\nwait 0.5\ntap 384 212\nwait 1.5\ntap 72.6 409.9\nwait 0.6\n",
+     "DressUpView", 25, 20},
 };
 
 // Forwards to the GL renderer and notes the run of textures, so a broken budget says which
