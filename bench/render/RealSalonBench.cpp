@@ -1,11 +1,16 @@
-// The real hair salon during a dryer drag, every strand fluttering: frame CPU time (update +
+// The real hair salon during a dryer drag, every strand fluttering: frame time (update +
 // submission) through the GL renderer, against the same frames through SDL_Renderer with one
-// geometry call per sprite. Run under llvmpipe: SDL_VIDEODRIVER=offscreen, or any X display.
+// geometry call per sprite. Argument 1 reads one pixel back before the clock stops, so both
+// wait until the frame is really drawn and their wall times compare fairly (argument 0 times
+// submission only: GL and SDL_Renderer then stop at different points of their pipelines).
+// Google Benchmark reports wall ("Time") and CPU for each. Run under llvmpipe:
+// SDL_VIDEODRIVER=offscreen, or any X display; the GL label names the driver that ran.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -77,21 +82,32 @@ void BM_RealSalonDryerDragGL(benchmark::State& state) {
             return;
         }
         GLRenderer renderer(&test::GLTestContext::proc);
+        using GetString = const unsigned char* (*)(unsigned);
+        using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+        auto getString = reinterpret_cast<GetString>(test::GLTestContext::proc("glGetString"));
+        auto readPixels = reinterpret_cast<ReadPixels>(test::GLTestContext::proc("glReadPixels"));
+        constexpr unsigned kRenderer = 0x1F01, kRgba = 0x1908, kUnsignedByte = 0x1401;
+        if (getString && getString(kRenderer))
+            state.SetLabel(std::string("GL ") + reinterpret_cast<const char*>(getString(kRenderer)));
+        const bool readBack = state.range(0) != 0;
+        unsigned char pixel[4] = {};
         for (auto _ : state) {
             salon.frame();
             Engine::get().director().drawScene(renderer);
+            if (readBack && readPixels) readPixels(0, 0, 1, 1, kRgba, kUnsignedByte, pixel);
         }
+        benchmark::DoNotOptimize(pixel[0]);
         state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
         state.counters["quads"] = double(renderer.lastFrameStats().quads);
     }
 }
-BENCHMARK(BM_RealSalonDryerDragGL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealSalonDryerDragGL)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Draws each quad with its own SDL_RenderGeometry call, as a game on SDL's 2D renderer alone
 // would (one copy per sprite); textures are uploaded once.
 class SdlRendererAdapter : public Renderer {
 public:
-    explicit SdlRendererAdapter(SDL_Renderer* sdl) : sdl_(sdl) {}
+    SdlRendererAdapter(SDL_Renderer* sdl, bool readBack) : sdl_(sdl), readBack_(readBack) {}
     ~SdlRendererAdapter() override {
         for (auto& [texture, sdlTexture] : textures_) SDL_DestroyTexture(sdlTexture);
     }
@@ -118,6 +134,11 @@ public:
     void popClip() override {}
     void end() override {
         SDL_RenderFlush(sdl_);
+        // Before the present: afterwards the back buffer's content is undefined.
+        if (readBack_) {
+            const SDL_Rect one{0, 0, 1, 1};
+            SDL_RenderReadPixels(sdl_, &one, SDL_PIXELFORMAT_ABGR8888, &pixel_, 4);
+        }
         SDL_RenderPresent(sdl_);
     }
     std::size_t calls = 0;
@@ -135,6 +156,8 @@ private:
         return it->second;
     }
     SDL_Renderer* sdl_;
+    bool readBack_;
+    Uint32 pixel_ = 0;
     std::map<const Texture*, SDL_Texture*> textures_;
     float sx_ = 1, sy_ = 1, h_ = 1;
 };
@@ -151,14 +174,14 @@ void BM_RealSalonDryerDragSdlRenderer(benchmark::State& state) {
         state.SkipWithError("could not reach the salon's dryer");
         return;
     }
-    SdlRendererAdapter adapter(frame.renderer());
+    SdlRendererAdapter adapter(frame.renderer(), state.range(0) != 0);
     for (auto _ : state) {
         salon.frame();
         Engine::get().director().drawScene(adapter);
     }
     state.counters["draw_calls"] = double(adapter.calls);
 }
-BENCHMARK(BM_RealSalonDryerDragSdlRenderer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealSalonDryerDragSdlRenderer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tiplow
