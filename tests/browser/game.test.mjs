@@ -220,6 +220,45 @@ describe('web build', { concurrency: false }, () => {
     await context.close();
   });
 
+  test('a hidden tab suspends the audio and a shown one resumes it', async () => {
+    const context = await phoneContext(browser);
+    const { page } = await toTitle(context);
+    await tap(page, 384, 300);  // a gesture: browsers keep audio suspended until one
+    const state = () => page.evaluate(() => window.Module.tiplowAudio.ctx.state);
+    await page.waitForFunction(() => window.Module.tiplowAudio.ctx.state === 'running', null, { timeout: SLOW });
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForFunction(() => window.Module.tiplowAudio.ctx.state === 'suspended', null, { timeout: SLOW });
+    await setHidden(false);
+    await page.waitForFunction(() => window.Module.tiplowAudio.ctx.state === 'running', null, { timeout: SLOW });
+    assert.equal(await state(), 'running');
+    await context.close();
+  });
+
+  test('a lost WebGL context comes back with the picture', async () => {
+    const context = await phoneContext(browser);
+    const { page, problems } = await toTitle(context);
+    await waitForFirstFrame(page);
+    const from = await mark(page);
+    await page.evaluate(() => {
+      const gl = document.getElementById('canvas').getContext('webgl');
+      window.tiplowLoseContext = gl.getExtension('WEBGL_lose_context');
+      window.tiplowLoseContext.loseContext();
+    });
+    await waitForLog(page, 'WebGL context was lost', from);
+    await page.evaluate(() => window.tiplowLoseContext.restoreContext());
+    await waitForLog(page, 'WebGL context is back', from);
+    await page.waitForTimeout(500);
+    const shot = await page.locator('#canvas').screenshot();
+    assert.ok((await distinctColours(page, shot)) > 50, 'the title is drawn again, not a black canvas');
+    assert.deepEqual(problems.filter((p) => !p.includes('WebGL')), []);
+    await context.close();
+  });
+
   test('a broken image in the pack shows as a placeholder and the game plays on', async () => {
     const context = await phoneContext(browser);
     // Spoils one file of the loaded pack before the game starts.

@@ -189,6 +189,7 @@ bool WebPlatform::createFrame() {
         tiplowPageError("This browser cannot draw the game: WebGL is switched off or missing.");
         return false;
     }
+    context_ = int(context);
     renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
     if (!renderer_->ok()) {
         tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
@@ -196,8 +197,49 @@ bool WebPlatform::createFrame() {
         return false;
     }
     log("renderer: " + renderer_->describe());
+    // Returning true from the loss handler is what lets the browser give the context back.
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
+        [](int, const void*, void* user) -> EM_BOOL {
+            static_cast<WebPlatform*>(user)->contextLost();
+            return EM_TRUE;
+        });
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE,
+        [](int, const void*, void* user) -> EM_BOOL {
+            static_cast<WebPlatform*>(user)->contextRestored();
+            return EM_TRUE;
+        });
     updateFrameSize();
     return true;
+}
+
+void WebPlatform::contextLost() {
+    if (contextLost_) return;
+    contextLost_ = true;
+    // Its objects died with the context; deleting them now is harmless, whereas after the
+    // restore the same names would be errors on the new context.
+    renderer_.reset();
+    log("renderer: the WebGL context was lost; waiting for it to come back");
+}
+
+void WebPlatform::contextRestored() {
+    if (emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(context_)) != EMSCRIPTEN_RESULT_SUCCESS) {
+        tiplowPageError("The game lost its drawing surface and could not get it back.");
+        return;
+    }
+    // Errors flagged while the context was away would read as the new renderer's own.
+    using GetError = unsigned (*)();
+    if (auto getError = reinterpret_cast<GetError>(linkedGLProc("glGetError"))) {
+        int drained = 0;
+        while (drained < 16 && getError() != 0) ++drained;
+    }
+    auto renderer = std::make_unique<GLRenderer>(&linkedGLProc);
+    if (!renderer->ok()) {
+        tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer->error()).c_str());
+        return;
+    }
+    renderer_ = std::move(renderer);
+    contextLost_ = false;
+    log("renderer: the WebGL context is back; textures are uploaded again");
 }
 
 void WebPlatform::pollInput() {
@@ -347,6 +389,7 @@ void WebPlatform::frame() {
     Engine& engine = Engine::get();
     engine.director().mainLoop(float(dt));
     engine.sound().update();
+    if (contextLost_ || !renderer_) return;
     engine.director().drawScene(*renderer_);
 
     if (!firstFrameShown_) {

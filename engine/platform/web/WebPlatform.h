@@ -69,6 +69,11 @@ public:
     // splash and title play but take no input, so the game never asks for a file not yet there.
     void packComplete();
     void visibility(bool hidden);
+    // The browser took the WebGL context away (a GPU reset, too many contexts) / gave it back.
+    // While it is lost the game runs on undrawn; on its return a new renderer uploads every
+    // texture again as it is next drawn.
+    void contextLost();
+    void contextRestored();
     // A diagnostics command from the page; false for an unknown name.
     bool command(const std::string& name);
 
@@ -86,6 +91,8 @@ private:
     PageEventSink sink_;
     std::unique_ptr<Application> app_;
     std::unique_ptr<GLRenderer> renderer_;
+    int context_ = 0;  // the WebGL context handle
+    bool contextLost_ = false;
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
     int frameW_ = 0, frameH_ = 0;            // canvas pixels
     double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1;
