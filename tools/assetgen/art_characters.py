@@ -1714,14 +1714,14 @@ FAMILIES = [  # format, view, drawing, design point, design box, scale
     ("2lips_ (%d).png", "close", "lips", (385.0, 489.09), (150, 90), 1.0),
     # The full figure's boxes reach as far as her big head, long hair and long dresses
     # need on either side of the game's points.
-    ("3eye_colour_ (%d).png", "full", "iris", FULL_EYES[0], (26, 26), 1.1),
+    ("3eye_colour_ (%d).png", "full", "iris", FULL_EYES[0], (30, 30), 1.1),
     ("3blush_ (%d).png", "full", "blush", (352.12, 792.52), (140, 80), 1.0),
     ("3eye_shadow_ (%d).png", "full", "shadow", (354.17, 812.41), (130, 80), 1.0),
     ("3eye_lash_ (%d).png", "full", "lashes", (355.15, 813.49), (130, 80), 1.0),
     ("3hair_ (%d).png", "full", "hair", (347.0, 781.0), (350, 440), 1.0),
     ("3head_object_ (%d).png", "full", "headband", (374.06, 851.39), (240, 240), 1.0),
     ("3ear_ring_ (%d).png", "full", "earrings", (343.0, 780.42), (240, 170), 1.0),
-    ("3lips_ (%d).png", "full", "lips", (340.13, 773.42), (56, 48), 1.0),
+    ("3lips_ (%d).png", "full", "lips", (340.13, 773.42), (60, 72), 1.0),
     ("3dress_(%d).png", "full", "dress", (348.12, 679.65), (320, 900), 1.0),
     ("3neckleas_ (%d).png", "full", "necklace", (328.18, 730.63), (160, 190), 1.0),
     ("3shoes_ (%d).png", "full", "shoes", (353.09, 229.45), (140, 170), 1.0),
@@ -1751,7 +1751,7 @@ SINGLES = [  # file, view, drawing, member, design point, design box, scale, cen
     # The plucked hair falls at scale 1 in the 320 x 480 window, not at S.
     ("single-part.png", "close", "single_hair", 0, (0.0, 0.0), (14, 34), 1.0 / S, True),
     ("3character.png", "full", "body_full", 0, (384.0, 512.0), (768, 1024), 1.0, False),
-    ("3eye-back.png", "full", "eye_back", 0, (352.0, 805.0), (100, 64), 1.0, False),
+    ("3eye-back.png", "full", "eye_back", 0, (352.0, 805.0), (110, 84), 1.0, False),
 ]
 
 SALON = [
