@@ -19,8 +19,6 @@ KX, KY = S / POSX, S / POSY
 # Every head item is drawn in unit-head coordinates, so the same number looks the same
 # in the close-up, on the full figure and in the thumbnails.
 HEAD_CLOSE = (384.0, 615.0, 205.0, 228.0, 0.0)
-_TILT = math.atan2(800 - 812, 372 - 332)
-HEAD_FULL = (349.5, 797.8, 44.0, 49.0, _TILT)
 EYE_U, EYE_V = 0.473, 0.175          # eye centres in unit-head coordinates
 SOCKET_RX, SOCKET_RY = 0.293, 0.21   # eye opening, unit-head
 IRIS_R = 0.166
@@ -94,10 +92,20 @@ def layer_canvas(w, h, cx, cy, kx=1.0, ky=1.0):
 
 
 class Head:
-    """Maps unit-head coordinates (x right, y up, face edge at radius 1) to design units."""
+    """Maps unit-head coordinates (x right, y up, face edge at radius 1) to design units.
 
-    def __init__(self, frame):
+    `face` is the frame the eyes, brows, nose, mouth and cheeks are drawn in: the head
+    itself in the close-up; on the full figure a smaller frame inside a bigger skull (see
+    full_head). `eye` scales the eyes about their centres, `line` the outline weight,
+    `fringe` lowers the fringe towards the brows, `cheek` is where the blush sits, `mask`
+    widens a mask beyond the eyes, `iris` enlarges the iris within the eye."""
+
+    def __init__(self, frame, eye=1.0, line=1.0, fringe=0.0, cheek=None, face=None, mask=1.0,
+                 iris=1.0):
         self.cx, self.cy, self.rx, self.ry, self.tilt = frame
+        self.eye, self.line, self.fringe, self.mask, self.iris = eye, line, fringe, mask, iris
+        self.cheek = cheek or (CHEEK_U, CHEEK_V)
+        self.face = face or self
 
     def pt(self, u, v):
         c, s = math.cos(self.tilt), math.sin(self.tilt)
@@ -117,7 +125,49 @@ class Head:
 
 
 def lw(head, w):
-    return max(0.8, w * head.unit)
+    return max(0.8, w * head.unit * head.line)
+
+
+# ---------------------------------------------------------------- the full figure's head
+
+# The wardrobe girl is a young cartoon child: her head is about a quarter of her height,
+# yet the game puts her eyes only 42 units apart and tilts them (the right eye is lower).
+# On a head that big the close-up layout would set the eyes far wider, so her features are
+# the close-up face scaled onto the game's eye points (the `face` frame) inside a bigger
+# skull frame that carries the face outline, ears, hair, head band and ear rings.
+FULL_EYES = ((332.0, 812.0), (372.0, 800.0))
+_TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYES[0][0])
+FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
+                           FULL_EYES[1][1] - FULL_EYES[0][1]) / 2.0
+# The close-up is seen at POSY/POSX = 1.125 tall per unit wide; the wardrobe squeezes the
+# girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, and
+# taller again (1.2) for the big oval eyes of a little cartoon girl.
+FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85) * 1.2
+FULL_EYE_SCALE = 1.3
+FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
+FULL_SKULL = (4.0, 4.4, -0.12)        # skull half width, half height (in half eye gaps),
+#                                       and the eye line in the skull's unit height
+FULL_LINE = 2.0                       # outlines as heavy as the body's
+FULL_FRINGE = 0.30
+FULL_CHEEK = (0.70, -0.30)
+FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
+
+
+def full_head(mid=None, k=1.0, tilt=_TILT):
+    """Skull frame of the full-figure girl with her face frame, the eye midpoint at `mid`,
+    k times the wardrobe size."""
+    if mid is None:
+        mid = ((FULL_EYES[0][0] + FULL_EYES[1][0]) / 2.0, (FULL_EYES[0][1] + FULL_EYES[1][1]) / 2.0)
+    half = FULL_HALF_GAP * k
+    up = (-math.sin(tilt), math.cos(tilt))
+    frx = half / EYE_U
+    fry = frx * FULL_FACE_STRETCH
+    face = Head((mid[0] - up[0] * EYE_V * fry, mid[1] - up[1] * EYE_V * fry, frx, fry, tilt),
+                eye=FULL_EYE_SCALE, line=FULL_LINE, cheek=FULL_CHEEK, mask=FULL_MASK,
+                iris=FULL_IRIS)
+    srx, sry, eye_v = FULL_SKULL[0] * half, FULL_SKULL[1] * half, FULL_SKULL[2]
+    return Head((mid[0] - up[0] * eye_v * sry, mid[1] - up[1] * eye_v * sry, srx, sry, tilt),
+                line=FULL_LINE, fringe=FULL_FRINGE, face=face)
 
 
 def head_path(ctx, head, fn):
@@ -143,19 +193,20 @@ def _face_shape(ctx):
     ctx.close_path()
 
 
-def _sockets(ctx, grow=0.0):
+def _sockets(ctx, grow=0.0, eye=1.0):
     for side in (-1, 1):
-        ac.ellipse_path(ctx, side * EYE_U, EYE_V, SOCKET_RX + grow, SOCKET_RY + grow)
+        ac.ellipse_path(ctx, side * EYE_U, EYE_V, SOCKET_RX * eye + grow, SOCKET_RY * eye + grow)
 
 
 def draw_eye_whites(ctx, head):
+    e = head.eye
     for side in (-1, 1):
         head_path(ctx, head, lambda c, s=side: ac.ellipse_path(
-            c, s * EYE_U, EYE_V, SOCKET_RX + 0.05, SOCKET_RY + 0.05))
+            c, s * EYE_U, EYE_V, SOCKET_RX * e + 0.05, SOCKET_RY * e + 0.05))
         ac.set_color(ctx, ac.WHITE)
         ctx.fill()
         head_path(ctx, head, lambda c, s=side: ac.ellipse_path(
-            c, s * EYE_U, EYE_V + SOCKET_RY * 0.9, SOCKET_RX + 0.04, SOCKET_RY * 0.5))
+            c, s * EYE_U, EYE_V + SOCKET_RY * e * 0.9, SOCKET_RX * e + 0.04, SOCKET_RY * e * 0.5))
         ac.set_color(ctx, (0.86, 0.84, 0.92))
         ctx.fill()
 
@@ -173,14 +224,16 @@ def draw_iris(ctx, cx, cy, r, colour):
 
 
 def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0):
+    srx, sry = SOCKET_RX * head.eye, SOCKET_RY * head.eye
+    length *= head.eye
     for side in (-1, 1):
         ex = side * EYE_U
 
         def arc(c):
-            c.move_to(ex - side * (SOCKET_RX + 0.02), EYE_V - 0.02)
-            c.curve_to(ex - side * SOCKET_RX * 0.7, EYE_V + SOCKET_RY * 1.35,
-                       ex + side * SOCKET_RX * 0.7, EYE_V + SOCKET_RY * 1.35,
-                       ex + side * (SOCKET_RX + 0.04), EYE_V + 0.03)
+            c.move_to(ex - side * (srx + 0.02), EYE_V - 0.02)
+            c.curve_to(ex - side * srx * 0.7, EYE_V + sry * 1.35,
+                       ex + side * srx * 0.7, EYE_V + sry * 1.35,
+                       ex + side * (srx + 0.04), EYE_V + 0.03)
         head_path(ctx, head, arc)
         ac.set_color(ctx, colour)
         ctx.set_line_width(lw(head, width))
@@ -188,8 +241,8 @@ def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0
         for i in range(lashes):
             t = 0.55 + 0.45 * (i + 1) / float(lashes)
             a = math.pi * (1 - t)
-            bx = ex + side * math.cos(a) * (SOCKET_RX + 0.02)
-            by = EYE_V + math.sin(a) * SOCKET_RY * 1.05
+            bx = ex + side * math.cos(a) * (srx + 0.02)
+            by = EYE_V + math.sin(a) * sry * 1.05
 
             def lash(c, bx=bx, by=by, a=a):
                 c.move_to(bx, by)
@@ -306,51 +359,60 @@ def draw_nose(ctx, head):
 def draw_head_base(ctx, head, with_holes=True, ears=True):
     """Face, ears and features that never change; the eye openings are cut out so the
     eye whites and pupils drawn underneath show through."""
+    face = head.face
     if ears:
         for side in (-1, 1):
             head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * 0.97, 0.0, 0.13, 0.21))
             outline(ctx, head, ac.SKIN)
     head_path(ctx, head, _face_shape)
     outline(ctx, head, ac.SKIN)
+    cu, cv = face.cheek
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * CHEEK_U, CHEEK_V, 0.16, 0.09))
+        head_path(ctx, face, lambda c, s=side: ac.ellipse_path(c, s * cu, cv, 0.16, 0.09))
         ac.set_color(ctx, ac.CHEEK, 0.35)
         ctx.fill()
-    draw_nose(ctx, head)
+    draw_nose(ctx, face)
     if with_holes:
         ctx.save()
         ctx.set_operator(cairo.OPERATOR_CLEAR)
-        head_path(ctx, head, _sockets)
+        head_path(ctx, face, lambda c: _sockets(c, 0.0, face.eye))
         ctx.fill()
         ctx.restore()
-        head_path(ctx, head, _sockets)
+        head_path(ctx, face, lambda c: _sockets(c, 0.0, face.eye))
         ac.set_color(ctx, ac.OUTLINE)
-        ctx.set_line_width(lw(head, 3))
+        ctx.set_line_width(lw(face, 3))
         ctx.stroke()
 
 
 # ---------------------------------------------------------------- hair
 
-def _hair_cap(ctx, style):
-    """Top of the head and the fringe, unit-head space."""
+def _hair_cap(ctx, style, drop=0.0):
+    """Top of the head and the fringe, unit-head space; `drop` pulls the fringe down the
+    forehead, most in the middle, not at all at the temples."""
+    def curve(*p):
+        q = []
+        for i in range(0, 6, 2):
+            u, v = p[i], p[i + 1]
+            q += [u, v - drop * max(0.0, 1.0 - (abs(u) / 1.12) ** 4)]
+        ctx.curve_to(*q)
     ctx.new_sub_path()
     ctx.move_to(-1.12, -0.05)
     ctx.curve_to(-1.22, 0.9, -0.6, 1.28, 0, 1.28)
     ctx.curve_to(0.6, 1.28, 1.22, 0.9, 1.12, -0.05)
     if style == "side":
-        ctx.curve_to(1.0, 0.35, 0.9, 0.55, 0.7, 0.72)
-        ctx.curve_to(0.2, 0.68, -0.4, 0.60, -1.0, 0.20)
+        curve(1.0, 0.35, 0.9, 0.55, 0.7, 0.72)
+        curve(0.2, 0.68, -0.4, 0.60, -1.0, 0.20)
     elif style in ("bob", "pixie"):
-        ctx.curve_to(1.02, 0.4, 0.9, 0.62, 0.8, 0.66)
+        curve(1.02, 0.4, 0.9, 0.62, 0.8, 0.66)
         for i in range(5):
             x0 = 0.8 - 0.32 * (i + 1)
-            ctx.curve_to(x0 + 0.22, 0.62, x0 + 0.12, 0.72, x0, 0.66)
-        ctx.curve_to(-0.9, 0.62, -1.02, 0.4, -1.12, -0.05)
+            curve(x0 + 0.22, 0.62, x0 + 0.12, 0.72, x0, 0.66)
+        curve(-0.9, 0.62, -1.02, 0.4, -1.12, -0.05)
     else:
-        ctx.curve_to(1.02, 0.45, 0.75, 0.75, 0.25, 0.70)
-        ctx.curve_to(0.05, 0.78, 0.02, 0.90, 0.0, 0.95)
-        ctx.curve_to(-0.02, 0.90, -0.05, 0.78, -0.25, 0.70)
-        ctx.curve_to(-0.75, 0.75, -1.02, 0.45, -1.12, -0.05)
+        curve(1.02, 0.45, 0.75, 0.75, 0.25, 0.70)
+        curve(0.05, 0.78, 0.02, 0.90, 0.0, 0.95)
+        curve(-0.02, 0.90, -0.05, 0.78, -0.25, 0.70)
+        curve(-0.75, 0.75, -1.02, 0.45, -1.12, -0.05)
     ctx.close_path()
 
 
@@ -407,7 +469,7 @@ def draw_hair(ctx, head, idx):
     for fn in parts:
         head_path(ctx, hanging, fn)
         outline(ctx, head, colour)
-    head_path(ctx, head, lambda c: _hair_cap(c, style))
+    head_path(ctx, head, lambda c: _hair_cap(c, style, head.fringe))
     outline(ctx, head, colour)
     # Shine and strand lines give the flat mass some volume.
     head_path(ctx, head, lambda c: ac.ellipse_path(c, -0.35, 1.05, 0.30, 0.08, 0.35))
@@ -456,20 +518,21 @@ def _braid(ctx, side):
 
 def draw_eye_shadow(ctx, head, idx):
     colour, style = SHADOW_COLOURS[idx], SHADOW_STYLE[idx]
+    e = head.eye
     for side in (-1, 1):
         ex = side * EYE_U
         ctx.save()
         # Only the lid above the eye opening: never over the eye, never below it.
-        head_path(ctx, head, lambda c: c.rectangle(ex - 0.6, EYE_V, 1.2, 0.6))
+        head_path(ctx, head, lambda c: c.rectangle(ex - 0.6 * e, EYE_V, 1.2 * e, 0.6 * e))
         ctx.clip()
-        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX + 0.05,
-                                                       SOCKET_RY + 0.19))
-        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX + 0.03,
-                                                       SOCKET_RY + 0.03))
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX * e + 0.05,
+                                                       SOCKET_RY * e + 0.19 * e))
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V - 0.01, SOCKET_RX * e + 0.03,
+                                                       SOCKET_RY * e + 0.03))
         ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
         ctx.clip()
         x0, y0 = head.pt(ex, EYE_V)
-        x1, y1 = head.pt(ex, EYE_V + 0.42)
+        x1, y1 = head.pt(ex, EYE_V + 0.42 * e)
         if style == "fade":
             ac.linear_fill(ctx, x0, y0, x1, y1, colour, colour, 0.95, 0.15)
         elif style == "two":
@@ -480,8 +543,8 @@ def draw_eye_shadow(ctx, head, idx):
         if style in ("glitter", "stars"):
             rnd = random.Random(idx * 7 + (side > 0))
             for _ in range(14):
-                u = ex + rnd.uniform(-0.3, 0.3)
-                v = EYE_V + rnd.uniform(0.18, 0.36)
+                u = ex + rnd.uniform(-0.3, 0.3) * e
+                v = EYE_V + rnd.uniform(0.18, 0.36) * e
                 px, py = head.pt(u, v)
                 if style == "stars":
                     ac.star_path(ctx, px, py, 9 * head.unit, 4 * head.unit)
@@ -500,7 +563,7 @@ def draw_lashes(ctx, head, idx):
 def draw_blush(ctx, head, idx):
     colour, shape = BLUSH_COLOURS[idx], BLUSH_SHAPE[idx]
     for side in (-1, 1):
-        cx, cy = head.pt(side * CHEEK_U, CHEEK_V)
+        cx, cy = head.pt(side * head.cheek[0], head.cheek[1])
         u = head.unit
         if shape in ("oval", "round"):
             ry = 34 if shape == "oval" else 46
@@ -684,6 +747,8 @@ def draw_mask(ctx, head, idx):
     u = head.unit
 
     def shape(c):
+        c.save()
+        c.scale(head.mask, 1.0)
         c.new_sub_path()
         c.move_to(-0.95, EYE_V + 0.18)
         if kind == "cat":
@@ -701,22 +766,24 @@ def draw_mask(ctx, head, idx):
         c.curve_to(0.9, EYE_V - 0.28, 0.3, EYE_V - 0.30, 0.0, EYE_V - 0.12)
         c.curve_to(-0.3, EYE_V - 0.30, -0.9, EYE_V - 0.28, -0.95, EYE_V + 0.18)
         c.close_path()
+        c.restore()
         for side in (-1, 1):
-            ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX * 0.85, SOCKET_RY * 0.8)
+            ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX * 0.85 * head.eye,
+                            SOCKET_RY * 0.8 * head.eye)
     ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
     head_path(ctx, head, shape)
     outline(ctx, head, colour)
     ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     if kind == "feather":
         for i, a in enumerate((0.5, 0.8, 1.1)):
-            x0, y0 = head.pt(0.7, EYE_V + 0.3)
-            x1, y1 = head.pt(0.7 + 0.9 * math.cos(a), EYE_V + 0.3 + 0.9 * math.sin(a))
+            x0, y0 = head.pt(0.7 * head.mask, EYE_V + 0.3)
+            x1, y1 = head.pt(0.7 * head.mask + 0.9 * math.cos(a), EYE_V + 0.3 + 0.9 * math.sin(a))
             ac.ellipse(ctx, (x0 + x1) / 2, (y0 + y1) / 2, 70 * u, 18 * u,
                        [ac.SUNNY, ac.RASPBERRY, ac.VIOLET][i], ac.OUTLINE, lw(head, 2.5),
                        math.atan2(y1 - y0, x1 - x0))
     elif kind == "star":
         for side in (-1, 1):
-            px, py = head.pt(side * 0.85, EYE_V + 0.35)
+            px, py = head.pt(side * 0.85 * head.mask, EYE_V + 0.35)
             ac.star_path(ctx, px, py, 34 * u, 15 * u)
             outline(ctx, head, ac.RASPBERRY, 2.5)
     for side in (-1, 1):
@@ -727,95 +794,146 @@ def draw_mask(ctx, head, idx):
 
 # ---------------------------------------------------------------- full figure
 
-FIG_NECK = (352.0, 742.0, 18.0)     # neck base centre x, y and half width, full figure
-FIG_HIP_Y = 560.0
+# A chubby little girl about four heads tall standing on the shoes' point, her arms held a
+# little out so even the tutu leaves her hands free. Design units, y up.
+FIG_X = 348.0                                  # body axis; the dresses are centred on it
+FIG_NECK = (343.0, 700.0, 18.0)                # neck base centre x, y and half width
+FIG_FEET = ((329.0, 182.0), (377.0, 182.0))    # about the shoes' point (353, 229)
+FIG_LINE = 2.6                                 # outline width, as heavy as the face's
+
+
+def _tubes(ctx, segments, fill):
+    """Round limbs: each segment (points of one cubic, width) is stroked in the outline
+    colour, then all are filled, so joints between segments show no seam."""
+    for pts, width in segments:
+        ctx.move_to(*pts[0])
+        ctx.curve_to(*(pts[1] + pts[2] + pts[3]))
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width(width + 2 * FIG_LINE)
+        ctx.stroke()
+    for pts, width in segments:
+        ctx.move_to(*pts[0])
+        ctx.curve_to(*(pts[1] + pts[2] + pts[3]))
+        ac.set_color(ctx, fill)
+        ctx.set_line_width(width)
+        ctx.stroke()
+
+
+def _mirrored(ctx, right, x0=FIG_X):
+    """Closed outline from a list of cubics for the right half (offsets from the axis,
+    each (c1, c2, end)) that starts on the axis side at right[0] and is mirrored back."""
+    start = right[0]
+    ctx.move_to(x0 + start[0], start[1])
+    for c1, c2, end in right[1:]:
+        ctx.curve_to(x0 + c1[0], c1[1], x0 + c2[0], c2[1], x0 + end[0], end[1])
+    back = [start] + [seg[2] for seg in right[1:]]
+    for i in range(len(right) - 1, 0, -1):
+        c1, c2, _ = right[i]
+        end = back[i - 1]
+        ctx.curve_to(x0 - c2[0], c2[1], x0 - c1[0], c1[1], x0 - end[0], end[1])
+    ctx.close_path()
+
+
+# Right half of her torso from the armpit down; the shoulders and neckline are added by
+# whoever wears it (the vest and the dresses share the sides so every dress fits).
+_FIG_SIDE = [((58, 660), (52, 630), (50, 600)), ((48, 582), (47, 572), (48, 560)),
+             ((50, 535), (53, 505), (53, 470))]
+
+
+def _torso_path(ctx, neck_y=690.0, bottom=470.0):
+    _mirrored(ctx, [(0, neck_y), ((12, neck_y), (18, 700), (22, 702)),
+                    ((36, 705), (50, 700), (55, 680))] + _FIG_SIDE[:-1] +
+              [((50, 535), (53, 505), (53, bottom)), ((30, bottom), (10, bottom), (0, bottom))])
 
 
 def draw_full_body(ctx):
-    head = Head(HEAD_FULL)
+    head = full_head()
     skin = ac.SKIN
-    # Legs.
-    for x0, x1 in ((322, 330), (372, 380)):
-        ctx.move_to(x0 - 26, 560)
-        ctx.curve_to(x0 - 30, 420, x1 - 20, 300, x1 - 15, 190)
-        ctx.line_to(x1 + 15, 190)
-        ctx.curve_to(x1 + 20, 300, x0 + 32, 420, x0 + 32, 560)
-        ctx.close_path()
-        ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
-        ac.ellipse(ctx, x1 + 6, 178, 24, 13, skin, ac.OUTLINE, 3)
-    # Torso in a plain leotard the dresses cover.
-    ctx.move_to(318, 735)
-    ctx.curve_to(300, 700, 310, 640, 320, 600)
-    ctx.curve_to(300, 570, 300, 540, 310, 520)
-    ctx.line_to(402, 520)
-    ctx.curve_to(410, 545, 408, 575, 388, 600)
-    ctx.curve_to(398, 640, 405, 700, 386, 735)
-    ctx.close_path()
-    ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
-    ctx.move_to(312, 690)
-    ctx.curve_to(306, 640, 316, 610, 320, 600)
-    ctx.curve_to(300, 570, 300, 540, 310, 520)
-    ctx.line_to(402, 520)
-    ctx.curve_to(410, 545, 408, 575, 388, 600)
-    ctx.curve_to(396, 630, 402, 660, 396, 690)
-    ctx.close_path()
-    ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, 3)
-    # Arms hang beside the dress.
-    for side, sx in ((-1, 316), (1, 390)):
-        ctx.move_to(sx, 725)
-        ctx.curve_to(sx + side * 34, 700, sx + side * 40, 620, sx + side * 36, 520)
-        ctx.line_to(sx + side * 14, 520)
-        ctx.curve_to(sx + side * 16, 620, sx + side * 8, 680, sx - side * 8, 700)
-        ctx.close_path()
-        ac.fill_outline(ctx, skin, ac.OUTLINE, 3)
-        ac.circle(ctx, sx + side * 23, 512, 12, skin, ac.OUTLINE, 3)
-    # Neck.
+    # Legs: a round thigh and a slimmer calf each, feet turned a little out.
+    for side, (fx, fy) in zip((-1, 1), FIG_FEET):
+        tx = FIG_X + side * 24
+        _tubes(ctx, [(((tx, 455), (tx - side * 1, 400), (tx, 360), (fx + side * 1, 318)), 46),
+                     (((fx + side * 1, 318), (fx, 280), (fx, 240), (fx, 202)), 38)], skin)
+        ac.ellipse(ctx, fx + side * 4, fy, 22, 13, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, fx + side * 1, 318, 7, 3, ac.darker(skin, 0.1), None)
+    # Arms held a little out from the body; the dress sleeves cover the shoulders.
+    for side in (-1, 1):
+        x = FIG_X + side * 40
+        _tubes(ctx, [(((x, 668), (x + side * 12, 646), (x + side * 24, 622), (x + side * 30, 600)), 31),
+                     (((x + side * 30, 600), (x + side * 38, 580), (x + side * 45, 560),
+                       (x + side * 48, 546)), 27)], skin)
+        hx, hy = x + side * 50, 532
+        ac.circle(ctx, hx - side * 7, hy + 8, 7, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, hx, hy, 15, 16, skin, ac.OUTLINE, FIG_LINE)
+    # Neck, under the chin of the tilted head.
     nx, ny, half = FIG_NECK
-    ac.rounded_rect(ctx, nx - half, ny - 12, half * 2, 40, 8, skin, ac.OUTLINE, 3)
+    _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
+    # Torso in a T-shirt and shorts, for when she wears no dress.
+    _torso_path(ctx, bottom=450)
+    ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, FIG_LINE)
+    for side in (-1, 1):
+        ctx.move_to(FIG_X + side * 40, 668)
+        ctx.curve_to(FIG_X + side * 48, 660, FIG_X + side * 56, 660, FIG_X + side * 62, 666)
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width(FIG_LINE * 0.8)
+        ctx.stroke()
+    ac.heart_path(ctx, FIG_X, 610, 26)
+    ac.set_color(ctx, ac.PINK)
+    ctx.fill()
+    _mirrored(ctx, [(0, 505), ((20, 505), (40, 505), (52, 505)), ((54, 480), (56, 460), (57, 430)),
+                    ((40, 428), (20, 428), (6, 430)), ((4, 438), (2, 444), (0, 446))])
+    ac.fill_outline(ctx, ac.LILAC, ac.OUTLINE, FIG_LINE)
     draw_head_base(ctx, head)
+    draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
+    # The wardrobe has no plain lid layer: the body carries one; lashes draw over it.
+    draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
+    _small_mouth(ctx, head.face)
     return head
 
 
-DRESS_HEM = {"aline": 440, "tutu": 480, "long": 300}
+DRESS_HEM = {"aline": 385, "tutu": 428, "long": 250}
+DRESS_FLARE = {"aline": 96, "tutu": 116, "long": 104}
+
+
+def _dress_path(ctx, kind, drop=0.0):
+    """Bodice on her torso and the skirt from the waist; `drop` lengthens the hem (the
+    tutu's under layer)."""
+    hem, flare = DRESS_HEM[kind] - drop, DRESS_FLARE[kind] + drop * 0.3
+    right = [(0, 689), ((12, 689), (18, 699), (22, 701)), ((36, 706), (51, 701), (56, 681)),
+             ((60, 661), (53, 630), (51, 600)), ((49, 582), (48, 572), (49, 560))]
+    if kind == "tutu":
+        right.append(((72, 542), (flare - 14, 492), (flare, hem)))
+    else:
+        right.append(((56, 520), (flare * 0.78, hem + 90), (flare, hem)))
+    n = 6 if kind == "tutu" else 2
+    for i in range(n):
+        x0 = flare * (1 - (i + 1) / float(n))
+        x1 = flare * (1 - i / float(n))
+        dip = 14 if kind == "tutu" else 10
+        right.append(((x1 - (x1 - x0) * 0.2, hem - dip), (x0 + (x1 - x0) * 0.2, hem - dip), (x0, hem)))
+    _mirrored(ctx, right)
 
 
 def draw_dress(ctx, idx):
     kind, colour, pattern = DRESS[idx]
     hem = DRESS_HEM[kind]
-    flare = {"aline": 95, "tutu": 120, "long": 110}[kind]
-    path = []
-
-    def body(c):
-        c.move_to(318, 728)
-        c.line_to(330, 728)
-        c.curve_to(340, 715, 366, 715, 376, 728)
-        c.line_to(388, 728)
-        c.curve_to(400, 690, 396, 640, 386, 600)
-        c.curve_to(390 + flare * 0.3, 560, 352 + flare, hem + 40, 352 + flare, hem)
-        if kind == "tutu":
-            for i in range(8):
-                x0 = 352 + flare - (i + 1) * flare * 2 / 8.0
-                c.curve_to(x0 + flare / 8.0 + 5, hem - 18, x0 + 5, hem - 18, x0, hem)
-        else:
-            c.curve_to(352 + flare * 0.5, hem - 14, 352 - flare * 0.5, hem - 14, 352 - flare, hem)
-        c.curve_to(352 - flare, hem + 40, 314 - flare * 0.3, 560, 320, 600)
-        c.curve_to(308, 640, 304, 690, 318, 728)
-        c.close_path()
-    path.append(body)
-    body(ctx)
-    ac.fill_outline(ctx, colour, ac.OUTLINE, 3)
+    if kind == "tutu":
+        _dress_path(ctx, kind, 16)
+        ac.fill_outline(ctx, ac.lighter(colour, 0.45), ac.OUTLINE, FIG_LINE)
+    _dress_path(ctx, kind)
+    ac.fill_outline(ctx, colour, ac.OUTLINE, FIG_LINE)
     ctx.save()
-    body(ctx)
+    _dress_path(ctx, kind)
     ctx.clip()
     rnd = random.Random(100 + idx)
     if pattern == "stripes":
-        for y in range(hem, 740, 26):
+        for y in range(hem, 700, 26):
             ctx.rectangle(200, y, 300, 10)
         ctx.set_source_rgba(1, 1, 1, 0.55)
         ctx.fill()
     elif pattern != "none":
         for _ in range(40):
-            x, y = rnd.uniform(250, 450), rnd.uniform(hem, 720)
+            x, y = FIG_X + rnd.uniform(-110, 110), rnd.uniform(hem, 690)
             if pattern == "dots":
                 ac.ellipse_path(ctx, x, y, 6, 6)
             elif pattern == "stars":
@@ -826,44 +944,77 @@ def draw_dress(ctx, idx):
                 ac.flower_path(ctx, x, y, 12)
         ctx.set_source_rgba(1, 1, 1, 0.7)
         ctx.fill()
+    # A soft shine down the skirt gives the flat cloth some roundness.
+    ac.highlight(ctx, FIG_X - 30, (560 + hem) / 2.0, 10, (560 - hem) * 0.3, 0.25, 0.25)
     ctx.restore()
-    # Waist ribbon.
-    ctx.move_to(320, 600)
-    ctx.curve_to(340, 590, 366, 590, 386, 600)
+    # Puffed sleeves over her shoulders.
+    for side in (-1, 1):
+        ac.ellipse(ctx, FIG_X + side * 52, 676, 19, 16, ac.lighter(colour, 0.15), ac.OUTLINE,
+                   FIG_LINE, side * 0.5)
+        ctx.move_to(FIG_X + side * 40, 664)
+        ctx.curve_to(FIG_X + side * 50, 658, FIG_X + side * 60, 662, FIG_X + side * 66, 670)
+        ac.set_color(ctx, ac.darker(colour, 0.25))
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    # Waist ribbon with a little bow.
+    ctx.move_to(FIG_X - 48, 564)
+    ctx.curve_to(FIG_X - 20, 556, FIG_X + 20, 556, FIG_X + 48, 564)
     ac.set_color(ctx, ac.darker(colour, 0.25))
-    ctx.set_line_width(8)
+    ctx.set_line_width(9)
     ctx.stroke()
-    ac.circle(ctx, 352, 595, 7, ac.SUNNY, ac.OUTLINE, 2)
+    for side in (-1, 1):
+        ac.ellipse(ctx, FIG_X + side * 11, 560, 11, 7, ac.darker(colour, 0.15), ac.OUTLINE, 2.0,
+                   side * 0.3)
+    ac.circle(ctx, FIG_X, 560, 5, ac.SUNNY, ac.OUTLINE, 2)
 
 
 def draw_shoes(ctx, idx):
     kind, colour = SHOES[idx]
-    for fx in (336, 386):
+    dark = ac.darker(colour, 0.3)
+    for side, (fx, fy) in zip((-1, 1), FIG_FEET):
+        x = fx + side * 4
         if kind == "boot":
-            ac.rounded_rect(ctx, fx - 14, 180, 28, 80, 10, colour, ac.OUTLINE, 3)
-        ctx.move_to(fx - 20, 185)
-        ctx.curve_to(fx - 24, 170, fx - 10, 162, fx + 8, 163)
-        ctx.curve_to(fx + 30, 163, fx + 34, 175, fx + 30, 188)
-        ctx.curve_to(fx + 15, 196, fx - 5, 196, fx - 20, 185)
-        ctx.close_path()
-        ac.fill_outline(ctx, colour, ac.OUTLINE, 3)
+            ac.rounded_rect(ctx, fx - 19, fy, 38, 70, 14, colour, ac.OUTLINE, FIG_LINE)
+            ac.rounded_rect(ctx, fx - 21, fy + 58, 42, 14, 7, ac.WHITE, ac.OUTLINE, 2)
+        sole = 9 if kind == "heel" else 5
+
+        def shoe(c):
+            c.move_to(x - 25, fy - 8)
+            c.curve_to(x - 27, fy + 12, x - 12, fy + 19, x, fy + 19)
+            c.curve_to(x + 12, fy + 19, x + 27, fy + 12, x + 25, fy - 8)
+            c.curve_to(x + 22, fy - 14 - sole, x - 22, fy - 14 - sole, x - 25, fy - 8)
+            c.close_path()
+        shoe(ctx)
+        ac.fill_outline(ctx, colour, ac.OUTLINE, FIG_LINE)
+        ctx.save()
+        shoe(ctx)
+        ctx.clip()
+        ctx.rectangle(x - 30, fy - 30, 60, 20 - sole + 12)
+        ac.set_color(ctx, ac.WHITE if kind == "sneaker" else dark)
+        ctx.fill()
+        ctx.restore()
+        shoe(ctx)
+        ac.fill_outline(ctx, None, ac.OUTLINE, FIG_LINE)
+        ac.highlight(ctx, x - 9, fy + 10, 7, 3.5, 0.5, 0.2)
         if kind == "heel":
-            ac.rounded_rect(ctx, fx - 22, 148, 7, 22, 2, ac.darker(colour, 0.3), ac.OUTLINE, 2)
-            ac.circle(ctx, fx + 12, 186, 5, ac.SUNNY, None)
+            ctx.move_to(x - 20, fy + 8)
+            ctx.curve_to(x - 8, fy + 2, x + 8, fy + 2, x + 20, fy + 8)
+            ac.set_color(ctx, dark)
+            ctx.set_line_width(4)
+            ctx.stroke()
+            ac.circle(ctx, x, fy + 4, 5, ac.SUNNY, ac.OUTLINE, 1.5)
         elif kind == "sneaker":
-            ctx.rectangle(fx - 16, 166, 44, 5)
-            ac.set_color(ctx, ac.WHITE)
-            ctx.fill()
             for k in range(3):
-                ctx.move_to(fx - 4 + k * 7, 186)
-                ctx.line_to(fx + k * 7, 180)
+                ctx.move_to(x - 7, fy + 2 + k * 5)
+                ctx.line_to(x + 7, fy + 2 + k * 5)
             ac.set_color(ctx, ac.WHITE)
-            ctx.set_line_width(2)
+            ctx.set_line_width(2.5)
             ctx.stroke()
         elif kind == "flat":
-            ac.flower_path(ctx, fx + 12, 184, 10)
+            ac.flower_path(ctx, x, fy + 8, 10)
             ac.set_color(ctx, ac.WHITE)
             ctx.fill()
+            ac.circle(ctx, x, fy + 8, 3, ac.SUNNY, None)
 
 
 # ---------------------------------------------------------------- close-up body
@@ -896,15 +1047,19 @@ def draw_close_body(ctx):
     ac.ellipse(ctx, nx, 400, half, 18, ac.darker(ac.SKIN, 0.06), None)
     draw_head_base(ctx, head)
     draw_brows(ctx, head, "normal", HAIR_BROWN, 13)
-    # A small mouth for the spa, which has no lips layer; the make-up lips cover it.
+    _small_mouth(ctx, head)
+    return head
+
+
+def _small_mouth(ctx, head):
+    """A little smile for when no lips are worn; the lips layers cover it."""
     def mouth(c):
         c.move_to(-0.16, LIPS_V + 0.01)
         c.curve_to(-0.06, LIPS_V - 0.07, 0.06, LIPS_V - 0.07, 0.16, LIPS_V + 0.01)
     head_path(ctx, head, mouth)
     ac.set_color(ctx, ac.darker(LIP_COLOURS[0], 0.2))
-    ctx.set_line_width(7)
+    ctx.set_line_width(7 * head.unit * head.line)
     ctx.stroke()
-    return head
 
 
 def draw_salon_body(ctx):
@@ -979,7 +1134,7 @@ def make_layer(view, what, idx, cx, cy, w_design, h_design, scale, path):
         surface, ctx = layer_canvas(int(w_design), int(h_design), cx, cy)
     else:
         surface, ctx = _close(w_design, h_design, cx, cy, scale)
-    head = Head(HEAD_CLOSE if view == "close" else HEAD_FULL)
+    head = Head(HEAD_CLOSE) if view == "close" else full_head()
     LAYERS[what](ctx, head, idx)
     _save(surface, path)
 
@@ -993,12 +1148,12 @@ def _l_body_full(ctx, head, idx):
 
 
 def _l_eye_back(ctx, head, idx):
-    draw_eye_whites(ctx, head)
+    draw_eye_whites(ctx, head.face)
 
 
 def _l_iris(ctx, head, idx):
     # Drawn on the layer's own centre: the game places each pupil at its eye point.
-    r = IRIS_R * head.rx
+    r = IRIS_R * head.face.eye * head.face.iris * head.face.rx
     x, y = _LAYER_CENTRE[0]
     draw_iris(ctx, x, y, r, EYE_COLOURS[idx])
 
@@ -1007,11 +1162,11 @@ _LAYER_CENTRE = [(0.0, 0.0)]
 
 
 def _l_open_lid(ctx, head, idx):
-    draw_upper_lid(ctx, head, ac.OUTLINE, 3, 1.0, 6.0)
+    draw_upper_lid(ctx, head.face, ac.OUTLINE, 3, 1.0, 6.0)
 
 
 def _l_closed(ctx, head, idx):
-    draw_closed_lids(ctx, head)
+    draw_closed_lids(ctx, head.face)
 
 
 def _l_hair(ctx, head, idx):
@@ -1027,19 +1182,19 @@ def _l_earrings(ctx, head, idx):
 
 
 def _l_lips(ctx, head, idx):
-    draw_lips(ctx, head, LIP_COLOURS[idx])
+    draw_lips(ctx, head.face, LIP_COLOURS[idx])
 
 
 def _l_blush(ctx, head, idx):
-    draw_blush(ctx, head, idx)
+    draw_blush(ctx, head.face, idx)
 
 
 def _l_shadow(ctx, head, idx):
-    draw_eye_shadow(ctx, head, idx)
+    draw_eye_shadow(ctx, head.face, idx)
 
 
 def _l_lashes(ctx, head, idx):
-    draw_lashes(ctx, head, idx)
+    draw_lashes(ctx, head.face, idx)
 
 
 def _l_necklace(ctx, head, idx):
@@ -1058,7 +1213,7 @@ def _l_shoes(ctx, head, idx):
 
 
 def _l_mask(ctx, head, idx):
-    draw_mask(ctx, head, idx)
+    draw_mask(ctx, head.face, idx)
 
 
 def _l_blackheads(ctx, head, idx):
@@ -1189,10 +1344,6 @@ def _l_towel(ctx, head, idx):
         ctx.stroke()
     head_path(ctx, head, lambda c: ac.ellipse_path(c, 0.35, 1.45, 0.32, 0.17, 0.3))
     outline(ctx, head, towel)
-
-
-def _l_full_eye_back(ctx, head, idx):
-    draw_eye_whites(ctx, head)
 
 
 def _l_single_hair(ctx, head, idx):
@@ -1412,6 +1563,19 @@ def make_thumb(what, idx, w, h, path):
         _thumb_eyes(ctx, head)
         draw_lips(ctx, head, LIP_COLOURS[0], gloss=False)
         draw_hair(ctx, head, idx)
+    elif what in FULL_THUMB_HEADS:
+        # The wardrobe's cards show her as she stands there: the little girl's big head.
+        k, cy = FULL_THUMB_HEADS[what]
+        ctx.translate(w / 2.0, h * cy)
+        ctx.scale(1, -1)
+        head = full_head((0.0, 0.0), k, 0.0)
+        draw_head_base(ctx, head, with_holes=False, ears=what != "hair_full")
+        _thumb_eyes(ctx, head.face)
+        draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
+        draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
+        _small_mouth(ctx, head.face)
+        {"hair_full": draw_hair, "headband_full": draw_headband,
+         "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
     elif what == "iris":
         ctx.translate(w / 2.0, h / 2.0)
         draw_iris(ctx, 0, 0, min(w, h) * 0.34, EYE_COLOURS[idx])
@@ -1451,6 +1615,10 @@ def make_thumb(what, idx, w, h, path):
     elif what == "earrings":
         head = _focus_head(ctx, w, h, 260.0, -EAR_U, EAR_V - 0.35)
         draw_earrings(ctx, head, idx)
+    elif what == "earrings_full":
+        # One whole ear ring, hung from the card's upper third.
+        head = _focus_head(ctx, w, h, 150.0, -EAR_U, EAR_V - 0.30)
+        draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
         head = _thumb_head(ctx, w, h, w * 0.30, {"headband": 0.62, "mask": 0.5}[what])
         draw_head_base(ctx, head, with_holes=False, ears=False)
@@ -1460,17 +1628,18 @@ def make_thumb(what, idx, w, h, path):
         ctx.scale(1, -1)
         draw_necklace(ctx, (0.0, 0.0, w * 0.36), idx, w / 190.0)
     elif what == "dress":
-        hem = DRESS_HEM[DRESS[idx][0]]
+        kind = DRESS[idx][0]
+        hem, top = DRESS_HEM[kind] - (16 if kind == "tutu" else 0), 712.0
         ctx.translate(w / 2.0, h / 2.0)
-        sc = min((w - 16) / 260.0, (h - 20) / (740.0 - hem))
+        sc = min((w - 16) / (2.0 * DRESS_FLARE[kind] + 30), (h - 20) / (top - hem))
         ctx.scale(sc, -sc)
-        ctx.translate(-352, -(740 + hem) / 2.0)
+        ctx.translate(-FIG_X, -(top + hem) / 2.0)
         draw_dress(ctx, idx)
     elif what == "shoes":
         ctx.translate(w / 2.0, h / 2.0)
-        sc = min(w / 110.0, h / 120.0)
+        sc = min((w - 12) / 124.0, h / 130.0)
         ctx.scale(sc, -sc)
-        ctx.translate(-362, -190)
+        ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -205)
         draw_shoes(ctx, idx)
     ctx.restore()
     _save(surface, path)
@@ -1487,8 +1656,10 @@ def _focus_head(ctx, w, h, rx, u0, v0):
 def _thumb_eyes(ctx, head):
     for side in (-1, 1):
         x, y = head.pt(side * EYE_U, EYE_V)
-        ac.ellipse(ctx, x, y, SOCKET_RX * head.rx, SOCKET_RY * head.ry, ac.WHITE, ac.OUTLINE, 1.5)
-        draw_iris(ctx, x, y, IRIS_R * head.rx, EYE_COLOURS[0])
+        e = head.eye
+        ac.ellipse(ctx, x, y, SOCKET_RX * e * head.rx, SOCKET_RY * e * head.ry, ac.WHITE,
+                   ac.OUTLINE, 1.5)
+        draw_iris(ctx, x, y, IRIS_R * e * head.iris * head.rx, EYE_COLOURS[0])
 
 
 def make_none(path):
@@ -1512,7 +1683,10 @@ def _p(fn, *args):
 
 
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
-FULL_EYE_L, FULL_EYE_R = (332.0, 812.0), (372.0, 800.0)
+
+# Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
+FULL_THUMB_HEADS = {"hair_full": (0.28, 0.44), "headband_full": (0.27, 0.64),
+                    "mask_full": (0.36, 0.50)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
 THUMBS = {
@@ -1521,10 +1695,11 @@ THUMBS = {
     "blush_thumb_ (%d).png": ("blush", 92, 135), "head_thumb_ (%d).png": ("headband", 92, 114),
     "ear_ring_ (%d).png": ("earrings", 92, 154), "neckleas_thumb_ (%d).png": ("necklace", 92, 122),
     "lips_thumb_ (%d).png": ("lips", 92, 65),
-    "3hair_thumb_ (%d).png": ("hair", 92, 146), "3head_object_thumb_ (%d).png": ("headband", 92, 82),
-    "3ear_ring_thumb_ (%d).png": ("earrings", 92, 156),
+    "3hair_thumb_ (%d).png": ("hair_full", 92, 146),
+    "3head_object_thumb_ (%d).png": ("headband_full", 92, 82),
+    "3ear_ring_thumb_ (%d).png": ("earrings_full", 92, 156),
     "3neckleas_thumb_ (%d).png": ("necklace", 92, 124), "3dress_thumb_ (%d).png": ("dress", 92, 125),
-    "3shoes_thumb_ (%d).png": ("shoes", 92, 157), "3mask_thumb_ (%d).png": ("mask", 92, 124),
+    "3shoes_thumb_ (%d).png": ("shoes", 92, 157), "3mask_thumb_ (%d).png": ("mask_full", 92, 124),
 }
 
 FAMILIES = [  # format, view, drawing, design point, design box, scale
@@ -1537,18 +1712,20 @@ FAMILIES = [  # format, view, drawing, design point, design box, scale
     ("2head_object_ (%d).png", "close", "headband", (395.0, 913.34), (480, 260), 1.0),
     ("2ear_ring_ (%d).png", "close", "earrings", (381.03, 524.97), (480, 200), 1.0),
     ("2lips_ (%d).png", "close", "lips", (385.0, 489.09), (150, 90), 1.0),
-    ("3eye_colour_ (%d).png", "full", "iris", FULL_EYE_L, (20, 20), 1.1),
-    ("3blush_ (%d).png", "full", "blush", (352.12, 792.52), (120, 60), 1.0),
-    ("3eye_shadow_ (%d).png", "full", "shadow", (354.17, 812.41), (120, 60), 1.0),
-    ("3eye_lash_ (%d).png", "full", "lashes", (355.15, 813.49), (120, 60), 1.0),
-    ("3hair_ (%d).png", "full", "hair", (347.0, 781.0), (320, 360), 1.0),
-    ("3head_object_ (%d).png", "full", "headband", (374.06, 851.39), (140, 90), 1.0),
-    ("3ear_ring_ (%d).png", "full", "earrings", (343.0, 780.42), (140, 80), 1.0),
-    ("3lips_ (%d).png", "full", "lips", (340.13, 773.42), (40, 30), 1.0),
-    ("3dress_(%d).png", "full", "dress", (348.12, 679.65), (330, 820), 1.0),
-    ("3neckleas_ (%d).png", "full", "necklace", (328.18, 730.63), (150, 80), 1.0),
+    # The full figure's boxes reach as far as her big head, long hair and long dresses
+    # need on either side of the game's points.
+    ("3eye_colour_ (%d).png", "full", "iris", FULL_EYES[0], (30, 30), 1.1),
+    ("3blush_ (%d).png", "full", "blush", (352.12, 792.52), (140, 80), 1.0),
+    ("3eye_shadow_ (%d).png", "full", "shadow", (354.17, 812.41), (130, 80), 1.0),
+    ("3eye_lash_ (%d).png", "full", "lashes", (355.15, 813.49), (130, 80), 1.0),
+    ("3hair_ (%d).png", "full", "hair", (347.0, 781.0), (350, 440), 1.0),
+    ("3head_object_ (%d).png", "full", "headband", (374.06, 851.39), (240, 240), 1.0),
+    ("3ear_ring_ (%d).png", "full", "earrings", (343.0, 780.42), (240, 170), 1.0),
+    ("3lips_ (%d).png", "full", "lips", (340.13, 773.42), (60, 72), 1.0),
+    ("3dress_(%d).png", "full", "dress", (348.12, 679.65), (320, 900), 1.0),
+    ("3neckleas_ (%d).png", "full", "necklace", (328.18, 730.63), (160, 190), 1.0),
     ("3shoes_ (%d).png", "full", "shoes", (353.09, 229.45), (140, 170), 1.0),
-    ("3mask_ (%d).png", "full", "mask", (350.18, 835.48), (140, 110), 1.0),
+    ("3mask_ (%d).png", "full", "mask", (350.18, 835.48), (190, 180), 1.0),
 ]
 
 SINGLES = [  # file, view, drawing, member, design point, design box, scale, centred
@@ -1574,7 +1751,7 @@ SINGLES = [  # file, view, drawing, member, design point, design box, scale, cen
     # The plucked hair falls at scale 1 in the 320 x 480 window, not at S.
     ("single-part.png", "close", "single_hair", 0, (0.0, 0.0), (14, 34), 1.0 / S, True),
     ("3character.png", "full", "body_full", 0, (384.0, 512.0), (768, 1024), 1.0, False),
-    ("3eye-back.png", "full", "eye_back", 0, (352.0, 805.0), (80, 40), 1.0, False),
+    ("3eye-back.png", "full", "eye_back", 0, (352.0, 805.0), (110, 84), 1.0, False),
 ]
 
 SALON = [
@@ -1650,18 +1827,30 @@ def compositions():
                           ("2ear_ring_ (%d).png", 381.03, 524.97), ("2lips_ (%d).png", 385, 489.09)):
             m.append((fmt % n, x, y, KX, KY))
         views.append(("view_makeup_%d" % n, m))
-    for n in (1, 5, 8):
-        d = [("3eye-back.png", 352, 805, KX, KY), ("3eye_colour_ (%d).png" % n, 332, 812, KX * 1.1, KY * 1.1),
-             ("3eye_colour_ (%d).png" % n, 372, 800, -KX * 1.1, KY * 1.1),
+    full_items = (("3blush_ (%d).png", 352.12, 792.52), ("3eye_shadow_ (%d).png", 354.17, 812.41),
+                  ("3eye_lash_ (%d).png", 355.15, 813.49), ("3hair_ (%d).png", 347, 781),
+                  ("3head_object_ (%d).png", 374.06, 851.39), ("3ear_ring_ (%d).png", 343, 780.42),
+                  ("3lips_ (%d).png", 340.13, 773.42), ("3dress_(%d).png", 348.12, 679.65),
+                  ("3neckleas_ (%d).png", 328.18, 730.63), ("3shoes_ (%d).png", 353.09, 229.45),
+                  ("3mask_ (%d).png", 350.18, 835.48))
+
+    def dressed(n, wear):
+        (lx, ly), (rx, ry) = FULL_EYES
+        d = [("3eye-back.png", 352, 805, KX, KY), ("3eye_colour_ (%d).png" % n, lx, ly, KX * 1.1, KY * 1.1),
+             ("3eye_colour_ (%d).png" % n, rx, ry, -KX * 1.1, KY * 1.1),
              ("3character.png", 384, 512, KX, KY)]
-        for fmt, x, y in (("3blush_ (%d).png", 352.12, 792.52), ("3eye_shadow_ (%d).png", 354.17, 812.41),
-                          ("3eye_lash_ (%d).png", 355.15, 813.49), ("3hair_ (%d).png", 347, 781),
-                          ("3head_object_ (%d).png", 374.06, 851.39), ("3ear_ring_ (%d).png", 343, 780.42),
-                          ("3lips_ (%d).png", 340.13, 773.42), ("3dress_(%d).png", 348.12, 679.65),
-                          ("3neckleas_ (%d).png", 328.18, 730.63), ("3shoes_ (%d).png", 353.09, 229.45),
-                          ("3mask_ (%d).png", 350.18, 835.48)):
-            d.append((fmt % n, x, y, KX, KY))
-        views.append(("view_dressup_%d" % n, d))
+        return d + [(fmt % n, x, y, KX, KY) for fmt, x, y in full_items if fmt.split("_")[0] in wear]
+    everything = {fmt.split("_")[0] for fmt, _, _ in full_items}
+    for n in (1, 5, 8):
+        views.append(("view_dressup_%d" % n, dressed(n, everything)))
+    # The wardrobe as the game shows it: the 320 x 480 window, the girl squeezed to 0.85
+    # in y about its centre, the backdrop scaled on its own, 20 points above the centre.
+    window = {"size": (320, 480), "factors": (POSX, POSY), "squeeze": 0.85, "columns": 5,
+              "background": ("3Background.png", 0.4167, 0.71875, 160, 260)}
+    views.append(("view_wardrobe_hair_dress_shoes",
+                  [dressed(n, {"3hair", "3dress", "3shoes"}) for n in range(1, 11)], window))
+    views.append(("view_wardrobe_everything", [dressed(n, everything) for n in range(1, 11)], window))
+    views.append(("view_wardrobe_bare", [dressed(1, set())], dict(window, columns=1, zoom=2.0)))
     salon = [("Character_EyeWhitePart.png", 379, 537, 1, 1), ("Character_EyeLance.png", 296, 534, 1, 1),
              ("Character_EyeLance.png", 461, 533, 1, 1), ("Character_Body.png", 384, 380, 1, 1),
              ("Eyebrow_Normal.png", 384, 576, 1, 1), ("Lips_Normal.png", 381, 395, 1, 1),

@@ -104,21 +104,59 @@ def _compose(out, layers, path):
     ctx.scale(0.5, 0.5)
     _checker(ctx, w, h)
     for layer in layers:
-        name, x, y, kx, ky = layer[:5]
-        rot, tint, anchor_y = layer[5:8] if len(layer) > 5 else (0.0, None, 0.5)
-        file = os.path.join(out, name)
-        if not os.path.exists(file):
-            continue
-        img = cairo.ImageSurface.create_from_png(file)
-        if tint is not None:
-            img = _tinted(img, tint)
+        _place(ctx, out, layer, h)
+    surface.write_to_png(path)
+
+
+def _place(ctx, out, layer, h):
+    """Paints one (file, x, y, kx, ky[, rotation, tint, anchor y]) layer in a y-up space of
+    height h already set up on ctx."""
+    name, x, y, kx, ky = layer[:5]
+    rot, tint, anchor_y = layer[5:8] if len(layer) > 5 else (0.0, None, 0.5)
+    file = os.path.join(out, name)
+    if not os.path.exists(file):
+        return
+    img = cairo.ImageSurface.create_from_png(file)
+    if tint is not None:
+        img = _tinted(img, tint)
+    ctx.save()
+    ctx.translate(x, h - y)
+    ctx.rotate(math.radians(rot))
+    ctx.scale(kx, ky)
+    ctx.translate(-img.get_width() / 2.0, -img.get_height() * (1.0 - anchor_y))
+    ctx.set_source_surface(img, 0, 0)
+    ctx.paint()
+    ctx.restore()
+
+
+def _compose_window(out, figures, window, path):
+    """Several figures side by side, each in the game's own window: design points placed
+    with the x and y factors, the girl's layer squeezed in y about the window centre, the
+    backdrop scaled on its own. `window` = {"size", "factors", "squeeze", "background"
+    (file, x scale, y scale, window x, y), "columns", "zoom"}."""
+    ww, wh = window["size"]
+    fx, fy = window["factors"]
+    squeeze = window["squeeze"]
+    cols = window["columns"]
+    zoom = window.get("zoom", 1.0)
+    rows = int(math.ceil(len(figures) / float(cols)))
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(ww * zoom * cols), int(wh * zoom * rows))
+    ctx = cairo.Context(surface)
+    _checker(ctx, surface.get_width(), surface.get_height())
+    for i, layers in enumerate(figures):
         ctx.save()
-        ctx.translate(x, h - y)
-        ctx.rotate(math.radians(rot))
-        ctx.scale(kx, ky)
-        ctx.translate(-img.get_width() / 2.0, -img.get_height() * (1.0 - anchor_y))
-        ctx.set_source_surface(img, 0, 0)
-        ctx.paint()
+        ctx.translate(ww * zoom * (i % cols), wh * zoom * (i // cols))
+        ctx.scale(zoom, zoom)
+        ctx.rectangle(0, 0, ww, wh)
+        ctx.clip()
+        if window.get("background"):
+            bg, sx, sy, bx, by = window["background"]
+            _place(ctx, out, (bg, bx, by, sx, sy), wh)
+        # The girl's layer: design units to window points, then the squeeze about the centre.
+        ctx.translate(0, wh / 2.0 * (1 - squeeze))
+        ctx.scale(fx, fy * squeeze)
+        for layer in layers:
+            _place(ctx, out, layer, wh / fy)
         ctx.restore()
     surface.write_to_png(path)
 
@@ -152,7 +190,10 @@ def write_sheets(out, records, folder):
         views = art_characters.compositions()
     except ImportError:
         views = []
-    for sheet, layers in views:
-        _compose(out, layers, os.path.join(folder, sheet + ".png"))
+    for view in views:
+        if len(view) == 2:
+            _compose(out, view[1], os.path.join(folder, view[0] + ".png"))
+        else:
+            _compose_window(out, view[1], view[2], os.path.join(folder, view[0] + ".png"))
     with open(os.path.join(folder, "groups.json"), "w", encoding="utf-8") as f:
         json.dump(groups, f, indent=1, sort_keys=True)
