@@ -102,6 +102,7 @@ struct Entry {
     const char* lipsImage;
     bool eyelid, lashesShown, blushShown;
 };
+[[maybe_unused]] void PrintTo(const Entry& c, std::ostream* os) { *os << c.name; }
 
 class MakeUpEntry : public MakeUpTest, public ::testing::WithParamInterface<Entry> {};
 
@@ -268,6 +269,7 @@ struct Swipe {
     float dx;     // design units, to the left
     bool closes;
 };
+[[maybe_unused]] void PrintTo(const Swipe& c, std::ostream* os) { *os << c.name; }
 
 class MakeUpSwipe : public MakeUpTest, public ::testing::WithParamInterface<Swipe> {};
 

@@ -89,6 +89,7 @@ struct Release {
     float dx;  // drag, window points
     int page;  // where it rests
 };
+[[maybe_unused]] void PrintTo(const Release& c, std::ostream* os) { *os << c.name; }
 
 class MyScrollRelease : public MyScrollTest, public ::testing::WithParamInterface<Release> {};
 

@@ -57,6 +57,7 @@ struct Wash {
     int page;
     bool blackheadsGone;
 };
+[[maybe_unused]] void PrintTo(const Wash& c, std::ostream* os) { *os << "page " << c.page; }
 
 class SpaWash : public SpaTreatments, public ::testing::WithParamInterface<Wash> {};
 
@@ -217,6 +218,7 @@ struct Timed {
     double holdFor;  // seconds the finger stays after the first contact
     bool completes;
 };
+[[maybe_unused]] void PrintTo(const Timed& c, std::ostream* os) { *os << c.code << " held " << c.holdFor << " s"; }
 
 class SpaTimed : public SpaTreatments, public ::testing::WithParamInterface<Timed> {};
 

@@ -266,6 +266,7 @@ struct VoicePick {
     const char* idle;
     const char* pain;
 };
+[[maybe_unused]] void PrintTo(const VoicePick& c, std::ostream* os) { *os << "r mod 10 = " << c.rMod10; }
 
 class SpaVoices : public SpaTest, public ::testing::WithParamInterface<VoicePick> {};
 
