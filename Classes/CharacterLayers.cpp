@@ -24,7 +24,8 @@ void CharacterLayers::build(Layer* owner, const std::vector<CharacterLayerRow>& 
         if (row.shown == Shown::CreatedFromOne && value < 1) continue;
         std::string image = row.image;
         if (row.global && row.shown != Shown::UntilOne)
-            image = imageOf(row.image, row.shown == Shown::FromOne ? std::max(1, value) : value + row.offset);
+            image = imageOf(row.image,
+                            row.shown == Shown::FromOne ? std::max(1, value) : value + row.offset);
         RefPtr<Sprite> sprite = Sprite::create(image);
         sprite->setPosition(plainPoint(row.x, row.y));
         sprite->setScale(row.scale * S);

@@ -34,7 +34,9 @@ public:
     void build(tiplow::Layer* owner, const std::vector<CharacterLayerRow>& rows);
     // The sprite of row i, or null (not created, or no such row). Plain pointers into the
     // owner's tree, valid while the owner holds its children.
-    [[nodiscard]] tiplow::Sprite* at(std::size_t i) const { return i < sprites_.size() ? sprites_[i] : nullptr; }
+    [[nodiscard]] tiplow::Sprite* at(std::size_t i) const {
+        return i < sprites_.size() ? sprites_[i] : nullptr;
+    }
     [[nodiscard]] std::size_t size() const { return sprites_.size(); }
 
 private:

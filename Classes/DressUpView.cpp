@@ -32,18 +32,27 @@ constexpr const char* kButtonTap = "SFX_button tap.mp3";
 constexpr float kHairRaise = 30;
 
 const char* const kButtonImages[DressUpView::kCategories] = {
-    "3hair_button.png", "3head_object_button.png", "3ear_ring_button.png", "3neckleas_button.png",
-    "3dress_button.png", "3shoes_button.png", "3mask_button.png",
+    "3hair_button.png",  "3head_object_button.png", "3ear_ring_button.png", "3neckleas_button.png",
+    "3dress_button.png", "3shoes_button.png",       "3mask_button.png",
 };
 
 const RandomVoice kRequests[DressUpView::kCategories] = {
     RandomVoice({"VOICE_i am so exited.mp3", "VOICE_plz do a nice hairstyle.mp3",
-                 "VOICE_wish to have a different hair style.mp3"}, 0.3),
-    RandomVoice({"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"}, 0.2),
-    RandomVoice({"VOICE_can i have a nice pair of earrings.mp3", "VOICE_choose a smart pair of earrings for me.mp3"}, 0.2),
-    RandomVoice({"VOICE_select a beautifull necklace for me.mp3", "VOICE_i wish to have a maching necklace.mp3"}, 0.2),
+                 "VOICE_wish to have a different hair style.mp3"},
+                0.3),
+    RandomVoice(
+        {"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"},
+        0.2),
+    RandomVoice({"VOICE_can i have a nice pair of earrings.mp3",
+                 "VOICE_choose a smart pair of earrings for me.mp3"},
+                0.2),
+    RandomVoice({"VOICE_select a beautifull necklace for me.mp3",
+                 "VOICE_i wish to have a maching necklace.mp3"},
+                0.2),
     RandomVoice({"VOICE_i am so exited.mp3"}, 0),
-    RandomVoice({"VOICE_can i have a pair of shoes please.mp3", "VOICE_i need pair of maching shoes.mp3"}, 0.2),
+    RandomVoice(
+        {"VOICE_can i have a pair of shoes please.mp3", "VOICE_i need pair of maching shoes.mp3"},
+        0.2),
     RandomVoice({"VOICE_hey can i have a mask.mp3"}, 0),
 };
 
@@ -55,10 +64,13 @@ std::vector<CharacterLayerRow> characterRows() {
         {"3eye_colour_ (%d).png", &flagEyeColorNo, 1, Shown::Always, 1, 372, 800, 1.1f, true},
         {"3character.png", nullptr, 0, Shown::Always, 1, 384, 512, 1, false},
         {"3blush_ (%d).png", &flagBlushNo, 0, Shown::CreatedFromOne, 2, 352.12f, 792.52f, 1, false},
-        {"3eye_shadow_ (%d).png", &flagEyeShadowNo, 0, Shown::CreatedFromOne, 4, 354.17f, 812.41f, 1, false},
-        {"3eye_lash_ (%d).png", &flagEyeLashNo, 0, Shown::CreatedFromOne, 5, 355.15f, 813.49f, 1, false},
+        {"3eye_shadow_ (%d).png", &flagEyeShadowNo, 0, Shown::CreatedFromOne, 4, 354.17f, 812.41f,
+         1, false},
+        {"3eye_lash_ (%d).png", &flagEyeLashNo, 0, Shown::CreatedFromOne, 5, 355.15f, 813.49f, 1,
+         false},
         {"3hair_ (%d).png", &flagHairNo, 1, Shown::Always, 6, 347, 781, 1, false},
-        {"3head_object_ (%d).png", &flagHeadBandNo, 0, Shown::FromOne, 7, 374.06f, 851.39f, 1, false},
+        {"3head_object_ (%d).png", &flagHeadBandNo, 0, Shown::FromOne, 7, 374.06f, 851.39f, 1,
+         false},
         {"3ear_ring_ (%d).png", &flagEarRingNo, 0, Shown::FromOne, 8, 343, 780.42f, 1, false},
         {"3lips_ (%d).png", &flagLipsNo, 1, Shown::Always, 9, 340.13f, 773.42f, 1, false},
         {"3dress_(%d).png", &flagWhichDress, 1, Shown::Always, 10, 348.12f, 679.65f, 1, false},
@@ -80,7 +92,9 @@ const std::vector<ItemPanelRow> kPanelRows = {
 
 constexpr ItemChoiceStyle kStyle{136, 834, 16, 0.1f, 0.9f, 0.1f, 0.1f};
 
-SoundEngine& sound() { return Engine::get().sound(); }
+SoundEngine& sound() {
+    return Engine::get().sound();
+}
 
 }  // namespace
 
@@ -143,7 +157,8 @@ void DressUpView::CharacterSet() {
     eyeRestRight = plainPoint(372, 800);
     pupils_.setup(part(kLeftPupil), part(kRightPupil), eyeRestLeft, eyeRestRight);
     const float ly = windowSize().height / 1024;
-    pupils_.setLimits({-195 * ly, 180 * ly, -200 * ly, 85 * ly}, {-225 * ly, 185 * ly, -218 * ly, 50 * ly});
+    pupils_.setLimits({-195 * ly, 180 * ly, -200 * ly, 85 * ly},
+                      {-225 * ly, 185 * ly, -218 * ly, 50 * ly});
 
     RefPtr<Sprite> backdrop = Sprite::create("thumb_panel.png");
     backdrop->setScale(POSX(), POSY());
@@ -157,8 +172,8 @@ void DressUpView::CharacterSet() {
     std::vector<RefPtr<MenuItemImage>> kept;
     std::vector<MenuItem*> items;
     for (int c = 0; c < kCategories; ++c) {
-        RefPtr<MenuItemImage> b = MenuItemImage::create(kButtonImages[c], kButtonImages[c],
-                                                        [this](MenuItem* item) { ButtonAction(item); });
+        RefPtr<MenuItemImage> b = MenuItemImage::create(
+            kButtonImages[c], kButtonImages[c], [this](MenuItem* item) { ButtonAction(item); });
         b->setTag(c + 1);
         b->setScale(S);
         buttons[std::size_t(c)] = b.get();
@@ -178,38 +193,51 @@ void DressUpView::setAllScrolls() {
 
     using None = ItemChoiceRow::None;
     using Effect = ItemChoiceRow::Effect;
-    auto row = [](int firstTag, int entries, int* global, Sprite* layer, const char* family, int offset, None none,
-                  std::vector<const char*> sounds, const char* sparkle, float scale, float seconds,
-                  std::vector<Vec2> at, RandomVoice comments) {
-        return ItemChoiceRow{firstTag, entries, global, {layer}, nullptr, family, offset, none, std::move(sounds),
-                             sparkle, scale, scale, false, seconds, at, at.empty(), Effect::Pop, std::move(comments)};
+    auto row = [](int firstTag, int entries, int* global, Sprite* layer, const char* family,
+                  int offset, None none, std::vector<const char*> sounds, const char* sparkle,
+                  float scale, float seconds, std::vector<Vec2> at, RandomVoice comments) {
+        return ItemChoiceRow{firstTag,   entries,     global,
+                             {layer},    nullptr,     family,
+                             offset,     none,        std::move(sounds),
+                             sparkle,    scale,       scale,
+                             false,      seconds,     at,
+                             at.empty(), Effect::Pop, std::move(comments)};
     };
     const std::vector<const char*> usual{kSparcleTap, kButtonTap};
     choiceRows_ = {
-        row(11, 10, &flagHairNo, part(kHairLayer), "3hair_ (%d).png", 1, None::Absent, usual, "HairChange.plist", 0.2f,
-            0, {{363.09f, 848.51f}},
+        row(11, 10, &flagHairNo, part(kHairLayer), "3hair_ (%d).png", 1, None::Absent, usual,
+            "HairChange.plist", 0.2f, 0, {{363.09f, 848.51f}},
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_very cool hair style.mp3"}, 0.8)),
-        row(21, 11, &flagHeadBandNo, part(kHeadBandLayer), "3head_object_ (%d).png", 0, None::HideLayer, usual,
-            "HeadbandChange.plist", 0.4f, 0, {{373.14f, 856.5f}},
+                         "VOICE_very cool hair style.mp3"},
+                        0.8)),
+        row(21, 11, &flagHeadBandNo, part(kHeadBandLayer), "3head_object_ (%d).png", 0,
+            None::HideLayer, usual, "HeadbandChange.plist", 0.4f, 0, {{373.14f, 856.5f}},
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_the crown is beautiful.mp3", "VOICE_its sparkling.mp3"}, 0.9)),
-        row(31, 11, &flagEarRingNo, part(kEarRingsLayer), "3ear_ring_ (%d).png", 0, None::HideLayer, usual,
-            "EarringChange.plist", 0.2f, 0, {{381.03f, 790.59f}, {312.19f, 813.49f}},
+                         "VOICE_the crown is beautiful.mp3", "VOICE_its sparkling.mp3"},
+                        0.9)),
+        row(31, 11, &flagEarRingNo, part(kEarRingsLayer), "3ear_ring_ (%d).png", 0, None::HideLayer,
+            usual, "EarringChange.plist", 0.2f, 0, {{381.03f, 790.59f}, {312.19f, 813.49f}},
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_its sparkling.mp3", "VOICE_wow they are so cool.mp3"}, 0.9)),
-        row(41, 11, &flagNeckleasNo, part(kNecklaceLayer), "3neckleas_ (%d).png", 0, None::HideLayer,
-            {"SFX_sparcle tap.mp3", kButtonTap}, "NeckleasChange.plist", 0.5f, 0, {{327.21f, 745.63f}},
+                         "VOICE_its sparkling.mp3", "VOICE_wow they are so cool.mp3"},
+                        0.9)),
+        row(41, 11, &flagNeckleasNo, part(kNecklaceLayer), "3neckleas_ (%d).png", 0,
+            None::HideLayer, {"SFX_sparcle tap.mp3", kButtonTap}, "NeckleasChange.plist", 0.5f, 0,
+            {{327.21f, 745.63f}},
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_its sparkling.mp3"}, 0.8)),
-        row(51, 10, &flagWhichDress, part(kDressLayer), "3dress_(%d).png", 1, None::Absent, {kSparcleTap},
-            "DressChange.plist", 0.6f, 0.5f, {},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3}, 0.7)),
-        row(61, 10, &flagWhichShoe, part(kShoesLayer), "3shoes_ (%d).png", 1, None::Absent, usual, "shoesChange.plist",
-            0.6f, 0.5f, {}, RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3}, 0.7)),
-        row(71, 11, &flagWhichMask, part(kMaskLayer), "3mask_ (%d).png", 0, None::HideLayer, usual, "MaskChange.plist",
-            0.6f, 0.5f, {{363.09f, 827.54f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3}, 0.7)),
+                         "VOICE_its sparkling.mp3"},
+                        0.8)),
+        row(51, 10, &flagWhichDress, part(kDressLayer), "3dress_(%d).png", 1, None::Absent,
+            {kSparcleTap}, "DressChange.plist", 0.6f, 0.5f, {},
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
+                        0.7)),
+        row(61, 10, &flagWhichShoe, part(kShoesLayer), "3shoes_ (%d).png", 1, None::Absent, usual,
+            "shoesChange.plist", 0.6f, 0.5f, {},
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
+                        0.7)),
+        row(71, 11, &flagWhichMask, part(kMaskLayer), "3mask_ (%d).png", 0, None::HideLayer, usual,
+            "MaskChange.plist", 0.6f, 0.5f, {{363.09f, 827.54f}},
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
+                        0.7)),
     };
     choice_ = std::make_unique<ItemChoice>(this, kStyle);
     flagChoiceReady = true;
@@ -226,9 +254,15 @@ void DressUpView::after(double seconds, void (DressUpView::*fn)()) {
                   .get());
 }
 
-void DressUpView::setTouch() { flagTouch = true; }
-void DressUpView::ScrollUpDate() { flagChoiceReady = true; }
-void DressUpView::setflagTapSound() { flagTapSound = true; }
+void DressUpView::setTouch() {
+    flagTouch = true;
+}
+void DressUpView::ScrollUpDate() {
+    flagChoiceReady = true;
+}
+void DressUpView::setflagTapSound() {
+    flagTapSound = true;
+}
 
 // --- the button column -------------------------------------------------------------------------
 
@@ -281,13 +315,18 @@ void DressUpView::onTouchesMoved(const TouchSet& touches) {
     if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     idle_.stop();
-    if (Rect{touchStart.x, touchStart.y, 1, 1}.intersectsRect(panelBackdrop->getBoundingBox())) return;
+    if (Rect{touchStart.x, touchStart.y, 1, 1}.intersectsRect(panelBackdrop->getBoundingBox()))
+        return;
     pupils_.follow(touchPoint);
 }
 
-void DressUpView::onTouchesEnded(const TouchSet& touches) { endTouch(touches); }
+void DressUpView::onTouchesEnded(const TouchSet& touches) {
+    endTouch(touches);
+}
 
-void DressUpView::onTouchesCancelled(const TouchSet& touches) { endTouch(touches); }
+void DressUpView::onTouchesCancelled(const TouchSet& touches) {
+    endTouch(touches);
+}
 
 void DressUpView::endTouch(const TouchSet& touches) {
     if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
@@ -305,18 +344,36 @@ void DressUpView::onKeyBackClicked() {
 
 // --- idle and choices --------------------------------------------------------------------------
 
-void DressUpView::IdleExpression() { idle_.IdleExpression(); }
-void DressUpView::scheduleSounds() { idle_.scheduleSounds(); }
+void DressUpView::IdleExpression() {
+    idle_.IdleExpression();
+}
+void DressUpView::scheduleSounds() {
+    idle_.scheduleSounds();
+}
 
 void DressUpView::choose(Category c, MenuItem* item) {
     if (isTornDown() || !choice_ || std::size_t(c) >= choiceRows_.size()) return;
     choice_->choose(choiceRows_[std::size_t(c)], item, touchPoint, flagChoiceReady, flagTapSound);
 }
 
-void DressUpView::actionScrollHair(MenuItem* item) { choose(kHair, item); }
-void DressUpView::actionScrollHeadBand(MenuItem* item) { choose(kHeadBand, item); }
-void DressUpView::actionScrollEarRing(MenuItem* item) { choose(kEarRings, item); }
-void DressUpView::actionScrollNeckleas(MenuItem* item) { choose(kNecklace, item); }
-void DressUpView::actionScrollDress(MenuItem* item) { choose(kDress, item); }
-void DressUpView::actionScrollShoes(MenuItem* item) { choose(kShoes, item); }
-void DressUpView::actionScrollMask(MenuItem* item) { choose(kMask, item); }
+void DressUpView::actionScrollHair(MenuItem* item) {
+    choose(kHair, item);
+}
+void DressUpView::actionScrollHeadBand(MenuItem* item) {
+    choose(kHeadBand, item);
+}
+void DressUpView::actionScrollEarRing(MenuItem* item) {
+    choose(kEarRings, item);
+}
+void DressUpView::actionScrollNeckleas(MenuItem* item) {
+    choose(kNecklace, item);
+}
+void DressUpView::actionScrollDress(MenuItem* item) {
+    choose(kDress, item);
+}
+void DressUpView::actionScrollShoes(MenuItem* item) {
+    choose(kShoes, item);
+}
+void DressUpView::actionScrollMask(MenuItem* item) {
+    choose(kMask, item);
+}

@@ -25,8 +25,22 @@ public:
     // The seven categories, in the order of the buttons (tag = category + 1) and the panels.
     enum Category { kHair, kHeadBand, kEarRings, kNecklace, kDress, kShoes, kMask, kCategories };
     enum Part {
-        kEyeBack, kLeftPupil, kRightPupil, kBody, kBlush, kEyeShadow, kLashes, kHairLayer, kHeadBandLayer,
-        kEarRingsLayer, kLips, kDressLayer, kNecklaceLayer, kShoesLayer, kMaskLayer, kParts
+        kEyeBack,
+        kLeftPupil,
+        kRightPupil,
+        kBody,
+        kBlush,
+        kEyeShadow,
+        kLashes,
+        kHairLayer,
+        kHeadBandLayer,
+        kEarRingsLayer,
+        kLips,
+        kDressLayer,
+        kNecklaceLayer,
+        kShoesLayer,
+        kMaskLayer,
+        kParts
     };
     static constexpr float kViewScaleY = 0.85f;
 
@@ -62,8 +76,12 @@ public:
     // --- queries ------------------------------------------------------------------------------
     // Null for the layers the make-up never chose (blush, eye shadow, lashes).
     [[nodiscard]] tiplow::Sprite* part(Part p) const { return character_.at(std::size_t(p)); }
-    [[nodiscard]] tiplow::ScrollView* panel(Category c) const { return panels_.panel(std::size_t(c)); }
-    [[nodiscard]] tiplow::MenuItem* item(Category c, std::size_t k) const { return panels_.item(std::size_t(c), k); }
+    [[nodiscard]] tiplow::ScrollView* panel(Category c) const {
+        return panels_.panel(std::size_t(c));
+    }
+    [[nodiscard]] tiplow::MenuItem* item(Category c, std::size_t k) const {
+        return panels_.item(std::size_t(c), k);
+    }
     [[nodiscard]] tiplow::MenuItem* button(Category c) const { return buttons[std::size_t(c)]; }
     [[nodiscard]] const PanelMotion& motion() const { return motion_; }
     [[nodiscard]] bool isOpen(Category c) const { return motion_.isShown(panel(c)); }

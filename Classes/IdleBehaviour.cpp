@@ -12,8 +12,8 @@ namespace {
 const RandomVoice kCallOut({"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}, 0.3);
 }
 
-void IdleBehaviour::setup(Node* owner, PupilTracker* pupils, const std::array<PupilTracker::Glance, 4>& glances,
-                          float glanceSeconds) {
+void IdleBehaviour::setup(Node* owner, PupilTracker* pupils,
+                          const std::array<PupilTracker::Glance, 4>& glances, float glanceSeconds) {
     owner_ = owner;
     pupils_ = pupils;
     glances_ = glances;
@@ -24,8 +24,10 @@ void IdleBehaviour::start() {
     if (!owner_) return;
     // Unscheduled first, so a restart counts a full period from now.
     stop();
-    owner_->schedule("scheduleSounds", [this](float) { scheduleSounds(); }, kCallOutSeconds);
-    owner_->schedule("IdleExpression", [this](float) { IdleExpression(); }, glanceSeconds_);
+    owner_->schedule(
+        "scheduleSounds", [this](float) { scheduleSounds(); }, kCallOutSeconds);
+    owner_->schedule(
+        "IdleExpression", [this](float) { IdleExpression(); }, glanceSeconds_);
 }
 
 void IdleBehaviour::stop() {

@@ -13,8 +13,8 @@ public:
 
     // `owner` carries the timers (they die with it); `pupils` glances with `glances`, picked by
     // the random factor 0.4, every `glanceSeconds`. Both are plain pointers the owner outlives.
-    void setup(tiplow::Node* owner, PupilTracker* pupils, const std::array<PupilTracker::Glance, 4>& glances,
-               float glanceSeconds);
+    void setup(tiplow::Node* owner, PupilTracker* pupils,
+               const std::array<PupilTracker::Glance, 4>& glances, float glanceSeconds);
     // Arms both timers with full periods.
     void start();
     void stop();

@@ -12,10 +12,13 @@ using namespace tiplow;
 
 namespace {
 constexpr const char* kTap = "SFX_button tap.mp3";
-SoundEngine& sound() { return Engine::get().sound(); }
+SoundEngine& sound() {
+    return Engine::get().sound();
+}
 }  // namespace
 
-void ItemChoice::choose(const ItemChoiceRow& row, MenuItem* item, Vec2 touchPoint, bool ready, bool& tapSound) const {
+void ItemChoice::choose(const ItemChoiceRow& row, MenuItem* item, Vec2 touchPoint, bool ready,
+                        bool& tapSound) const {
     if (!item || !row.global) return;
     const float y = touchPoint.y, h = windowSize().height;
     if (!(y > style_.bandLow * h / 1024 && y < style_.bandHigh * h / 1024) || !ready) return;
@@ -56,7 +59,9 @@ void ItemChoice::choose(const ItemChoiceRow& row, MenuItem* item, Vec2 touchPoin
         tapSound = false;
         if (const char* voice = row.comments.pick()) sound().playEffect(voice, false);
         bool* gate = &tapSound;
-        owner_->runAction(Sequence::create({DelayTime::create(2.0), CallFunc::create([gate] { *gate = true; })}).get());
+        owner_->runAction(
+            Sequence::create({DelayTime::create(2.0), CallFunc::create([gate] { *gate = true; })})
+                .get());
     }
     sparkles(row);
     for (Sprite* layer : row.layers) {

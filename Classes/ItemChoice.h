@@ -32,8 +32,8 @@ struct ItemChoiceRow {
     std::vector<const char*> sounds;  // played on a real item, in order
     const char* sparkle;              // particle file; null for none
     float sparkleScaleX, sparkleScaleY;
-    bool sparkleScaleIsPlain;  // the scale is times the plain factors, not times S
-    float sparkleSeconds;      // 0: the file's own duration
+    bool sparkleScaleIsPlain;             // the scale is times the plain factors, not times S
+    float sparkleSeconds;                 // 0: the file's own duration
     std::vector<tiplow::Vec2> sparkleAt;  // design points (plain factors)
     bool sparkleAtLayer;                  // one sparkle at the first layer's position instead
     Effect effect;
@@ -44,10 +44,10 @@ struct ItemChoiceRow {
 struct ItemChoiceStyle {
     float bandLow, bandHigh;  // design y: a choice counts only strictly inside
     int sparkleZ;
-    float effectSeconds;     // fade, pop and squeeze
-    float chosenFrom;        // the chosen thumbnail starts at this times S and returns to S
+    float effectSeconds;  // fade, pop and squeeze
+    float chosenFrom;     // the chosen thumbnail starts at this times S and returns to S
     float chosenSeconds;
-    float noneSeconds;       // "none.png" shrinks from 0.4·S to 0.3·S in this time
+    float noneSeconds;  // "none.png" shrinks from 0.4·S to 0.3·S in this time
 };
 
 class ItemChoice {
@@ -56,8 +56,8 @@ public:
 
     // The call-back of a thumbnail of `row`. `touchPoint` is the layer's last touch point;
     // `tapSound` is the scene's comment gate, reopened 2 s after a comment.
-    void choose(const ItemChoiceRow& row, tiplow::MenuItem* item, tiplow::Vec2 touchPoint, bool ready,
-                bool& tapSound) const;
+    void choose(const ItemChoiceRow& row, tiplow::MenuItem* item, tiplow::Vec2 touchPoint,
+                bool ready, bool& tapSound) const;
 
 private:
     void sparkles(const ItemChoiceRow& row) const;

@@ -12,24 +12,26 @@ MenuItem* ItemPanels::item(std::size_t i, std::size_t k) const {
     return panels_[i].items[k];
 }
 
-void ItemPanels::build(Layer* owner, const std::vector<ItemPanelRow>& rows, Size backdrop, Vec2 hidden,
-                       const Choose& choose) {
+void ItemPanels::build(Layer* owner, const std::vector<ItemPanelRow>& rows, Size backdrop,
+                       Vec2 hidden, const Choose& choose) {
     const float px = plainX(), py = plainY(), S = meanFactor();
     panels_.clear();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ItemPanelRow& row = rows[i];
-        const Size view{(row.fullWidth ? backdrop.width : backdrop.width - 10) * px, (backdrop.height - 80) * py};
+        const Size view{(row.fullWidth ? backdrop.width : backdrop.width - 10) * px,
+                        (backdrop.height - 80) * py};
         RefPtr<ScrollView> panel = ScrollView::create(view);
         owner->addChild(panel.get(), kZ);
         panel->setPosition(hidden);
         panel->setDirection(ScrollView::Direction::Vertical);
-        panel->setContentSize({row.contentAsBackdrop ? (backdrop.width - 10) * px : view.width, row.contentHeight * py});
+        panel->setContentSize({row.contentAsBackdrop ? (backdrop.width - 10) * px : view.width,
+                               row.contentHeight * py});
 
         Built built;
         built.view = panel.get();
         auto makeItem = [&](const std::string& image, int tag, float scale) {
-            RefPtr<MenuItemImage> thumb =
-                MenuItemImage::create(image, image, [choose, i](MenuItem* item) { choose(i, item); });
+            RefPtr<MenuItemImage> thumb = MenuItemImage::create(
+                image, image, [choose, i](MenuItem* item) { choose(i, item); });
             thumb->setTag(tag);
             thumb->setScale(scale);
             built.items.push_back(thumb.get());

@@ -13,10 +13,10 @@
 class MenuTouchDown;
 
 struct ItemPanelRow {
-    const char* thumbs;  // "%d" family of the thumbnails
-    int firstTag;        // tag of the first entry; entry k is firstTag + k
+    const char* thumbs;           // "%d" family of the thumbnails
+    int firstTag;                 // tag of the first entry; entry k is firstTag + k
     int firstNumber, lastNumber;  // thumbnail numbers, in order
-    bool none;           // a "none.png" entry comes first
+    bool none;                    // a "none.png" entry comes first
     float contentHeight;          // design units on the y axis
     float menuX, menuY;           // design point in the content
     float padding;                // times S
@@ -39,10 +39,16 @@ public:
 
     [[nodiscard]] std::size_t size() const { return panels_.size(); }
     // Null past the end. Plain pointers into the owner's tree.
-    [[nodiscard]] tiplow::ScrollView* panel(std::size_t i) const { return i < panels_.size() ? panels_[i].view : nullptr; }
+    [[nodiscard]] tiplow::ScrollView* panel(std::size_t i) const {
+        return i < panels_.size() ? panels_[i].view : nullptr;
+    }
     [[nodiscard]] tiplow::MenuItem* item(std::size_t i, std::size_t k) const;
-    [[nodiscard]] std::size_t itemCount(std::size_t i) const { return i < panels_.size() ? panels_[i].items.size() : 0; }
-    [[nodiscard]] MenuTouchDown* menu(std::size_t i) const { return i < panels_.size() ? panels_[i].menu : nullptr; }
+    [[nodiscard]] std::size_t itemCount(std::size_t i) const {
+        return i < panels_.size() ? panels_[i].items.size() : 0;
+    }
+    [[nodiscard]] MenuTouchDown* menu(std::size_t i) const {
+        return i < panels_.size() ? panels_[i].menu : nullptr;
+    }
 
 private:
     struct Built {

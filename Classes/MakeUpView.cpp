@@ -53,28 +53,36 @@ constexpr Tool kTools[] = {
 };
 
 struct CategoryRow {
-    int feedbackTag;                // the tool that flashes when touched
-    MakeUpView::Category sibling;   // the other category of its page; kCategories for none
-    RandomVoice request;            // played when its panel opens
+    int feedbackTag;               // the tool that flashes when touched
+    MakeUpView::Category sibling;  // the other category of its page; kCategories for none
+    RandomVoice request;           // played when its panel opens
 };
 
 const CategoryRow kCategoryRows[MakeUpView::kCategories] = {
     {100, MakeUpView::kEyeColour,
      RandomVoice({"VOICE_i am so exited.mp3", "VOICE_plz do a nice hairstyle.mp3",
-                  "VOICE_wish to have a different hair style.mp3"}, 0.3)},
+                  "VOICE_wish to have a different hair style.mp3"},
+                 0.3)},
     {101, MakeUpView::kHair, RandomVoice({"VOICE_change the colour lenses plz.mp3"}, 0)},
     {200, MakeUpView::kEyeLashes, RandomVoice({"VOICE_i wish to have a eye shadow.mp3"}, 0)},
     {202, MakeUpView::kEyeShadow,
-     RandomVoice({"VOICE_i wish to have acolorfull maskaraLash.mp3", "VOICE_wish to have acolorfull eyelashes.mp3",
-                  "VOICE_i wish to have acolorfull eyelashes.mp3"}, 0.3)},
+     RandomVoice({"VOICE_i wish to have acolorfull maskaraLash.mp3",
+                  "VOICE_wish to have acolorfull eyelashes.mp3",
+                  "VOICE_i wish to have acolorfull eyelashes.mp3"},
+                 0.3)},
     {300, MakeUpView::kHeadBand, RandomVoice({"VOICE_aply some blush on me.mp3"}, 0)},
     {302, MakeUpView::kBlush,
-     RandomVoice({"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"}, 0.2)},
+     RandomVoice(
+         {"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"},
+         0.2)},
     {400, MakeUpView::kNecklace,
-     RandomVoice({"VOICE_can i have a nice pair of earrings.mp3", "VOICE_choose a smart pair of earrings for me.mp3"},
+     RandomVoice({"VOICE_can i have a nice pair of earrings.mp3",
+                  "VOICE_choose a smart pair of earrings for me.mp3"},
                  0.2)},
     {401, MakeUpView::kEarRings,
-     RandomVoice({"VOICE_select a beautifull necklace for me.mp3", "VOICE_i wish to have a maching necklace.mp3"}, 0.2)},
+     RandomVoice({"VOICE_select a beautifull necklace for me.mp3",
+                  "VOICE_i wish to have a maching necklace.mp3"},
+                 0.2)},
     {500, MakeUpView::kCategories, RandomVoice({"VOICE_can i have anice lipstic.mp3"}, 0)},
 };
 
@@ -111,7 +119,9 @@ const std::vector<ItemPanelRow> kPanelRows = {
 
 constexpr ItemChoiceStyle kStyle{256, 955, 21, 0.2f, 1.1f, 0.2f, 0.2f};
 
-SoundEngine& sound() { return Engine::get().sound(); }
+SoundEngine& sound() {
+    return Engine::get().sound();
+}
 
 }  // namespace
 
@@ -221,8 +231,9 @@ void MakeUpView::ScrollLayerSet() {
             if (const Node* t = page->getChildByTag(100 * p + j))
                 toolRect[std::size_t(p - 1)][std::size_t(j)] = t->getBoundingBox();
     }
-    RefPtr<MyScroll> strip = MyScroll::create(raw, 0, Rect(plainPoint(0, kBandY).x, plainPoint(0, kBandY).y,
-                                                           768 * plainX(), kBandH * plainY()));
+    RefPtr<MyScroll> strip = MyScroll::create(
+        raw, 0,
+        Rect(plainPoint(0, kBandY).x, plainPoint(0, kBandY).y, 768 * plainX(), kBandH * plainY()));
     if (!strip) {
         pages.fill(nullptr);
         return;
@@ -236,51 +247,82 @@ void MakeUpView::setAllScrolls() {
     panels_.build(this, kPanelRows, panelBackdrop->getContentSize(), motion_.panelHidden(),
                   [this](std::size_t c, MenuItem* item) { choose(Category(c), item); });
 
-    auto row = [](int firstTag, int entries, int* global, std::vector<Sprite*> layers, const char* family, int offset,
-                  ItemChoiceRow::None none, const char* sparkle, float sx, float sy, bool plain, float seconds,
-                  std::vector<Vec2> at, bool atLayer, ItemChoiceRow::Effect effect, RandomVoice comments) {
-        ItemChoiceRow r{firstTag, entries, global, std::move(layers), nullptr, family, offset, none,
-                        {kSparkleTap, kTap}, sparkle, sx, sy, plain, seconds, std::move(at), atLayer, effect,
+    auto row = [](int firstTag, int entries, int* global, std::vector<Sprite*> layers,
+                  const char* family, int offset, ItemChoiceRow::None none, const char* sparkle,
+                  float sx, float sy, bool plain, float seconds, std::vector<Vec2> at, bool atLayer,
+                  ItemChoiceRow::Effect effect, RandomVoice comments) {
+        ItemChoiceRow r{firstTag,
+                        entries,
+                        global,
+                        std::move(layers),
+                        nullptr,
+                        family,
+                        offset,
+                        none,
+                        {kSparkleTap, kTap},
+                        sparkle,
+                        sx,
+                        sy,
+                        plain,
+                        seconds,
+                        std::move(at),
+                        atLayer,
+                        effect,
                         std::move(comments)};
         return r;
     };
     using None = ItemChoiceRow::None;
     using Effect = ItemChoiceRow::Effect;
     choiceRows_ = {
-        row(111, 10, &flagHairNo, {part(kHairLayer)}, "hair_ (%d).png", 1, None::Absent, "HairChange.plist", 1, 1,
-            false, 0, {{386.11f, 829.49f}}, false, Effect::Squeeze,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_very cool hair style.mp3"}, 0.5)),
-        row(151, 10, &flagEyeColorNo, {part(kLeftPupil), part(kRightPupil)}, "2eye_colour_ (%d).png", 1, None::Absent,
-            "EyeColorChange.plist", 1, 1, false, 0.2f, {{289.28f, 660.69f}, {474.93f, 661.77f}}, false, Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_change the colour lenses plz.mp3",
+        row(111, 10, &flagHairNo, {part(kHairLayer)}, "hair_ (%d).png", 1, None::Absent,
+            "HairChange.plist", 1, 1, false, 0, {{386.11f, 829.49f}}, false, Effect::Squeeze,
+            RandomVoice(
+                {kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_very cool hair style.mp3"},
+                0.5)),
+        row(151, 10, &flagEyeColorNo, {part(kLeftPupil), part(kRightPupil)},
+            "2eye_colour_ (%d).png", 1, None::Absent, "EyeColorChange.plist", 1, 1, false, 0.2f,
+            {{289.28f, 660.69f}, {474.93f, 661.77f}}, false, Effect::Fade,
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
+                         "VOICE_change the colour lenses plz.mp3",
                          "VOICE_wow this iland looks so nice on me.mp3"},
                         0.6)),
-        row(211, 11, &flagEyeShadowNo, {part(kEyeShadowLayer)}, "2eye_shadow_ (%d).png", 0, None::HideLayer,
-            "EyeShadow_Lip_Change.plist", 2, 1, true, 0.5f, {{481.85f, 703.7f}, {278.26f, 703.7f}}, false, Effect::Fade,
+        row(211, 11, &flagEyeShadowNo, {part(kEyeShadowLayer)}, "2eye_shadow_ (%d).png", 0,
+            None::HideLayer, "EyeShadow_Lip_Change.plist", 2, 1, true, 0.5f,
+            {{481.85f, 703.7f}, {278.26f, 703.7f}}, false, Effect::Fade,
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe}, 0.4)),
-        row(251, 11, &flagEyeLashNo, {part(kLashes)}, "2eye_lash_ (%d).png", 0, None::Lashes, "EyeLashChange.plist", 1,
-            1, false, 0, {{281.29f, 677.77f}, {484.88f, 677.77f}}, false, Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, "VOICE_wow they are so cool.mp3", kSuitsMe}, 0.5)),
-        row(311, 11, &flagBlushNo, {part(kBlushLayer)}, "2blush_ (%d).png", 0, None::HideLayer, "BlushChange.plist", 1,
-            1, false, 0.5f, {{502.81f, 539.88f}, {270.26f, 539.88f}}, false, Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_the shade of the bruses so nice.mp3"},
+        row(251, 11, &flagEyeLashNo, {part(kLashes)}, "2eye_lash_ (%d).png", 0, None::Lashes,
+            "EyeLashChange.plist", 1, 1, false, 0, {{281.29f, 677.77f}, {484.88f, 677.77f}}, false,
+            Effect::Fade,
+            RandomVoice(
+                {kPerfect, kBeautiful, kGreatChoice, "VOICE_wow they are so cool.mp3", kSuitsMe},
+                0.5)),
+        row(311, 11, &flagBlushNo, {part(kBlushLayer)}, "2blush_ (%d).png", 0, None::HideLayer,
+            "BlushChange.plist", 1, 1, false, 0.5f, {{502.81f, 539.88f}, {270.26f, 539.88f}}, false,
+            Effect::Fade,
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
+                         "VOICE_the shade of the bruses so nice.mp3"},
                         0.5)),
-        row(351, 11, &flagHeadBandNo, {part(kHeadBandLayer)}, "2head_object_ (%d).png", 0, None::HideLayer,
-            "HeadbandChange.plist", 1, 1, false, 0, {{381.03f, 913}}, false, Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_the crown is beautiful.mp3",
-                         "VOICE_its sparkling.mp3"},
+        row(351, 11, &flagHeadBandNo, {part(kHeadBandLayer)}, "2head_object_ (%d).png", 0,
+            None::HideLayer, "HeadbandChange.plist", 1, 1, false, 0, {{381.03f, 913}}, false,
+            Effect::Pop,
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
+                         "VOICE_the crown is beautiful.mp3", "VOICE_its sparkling.mp3"},
                         0.6)),
-        row(411, 11, &flagEarRingNo, {part(kEarRingsLayer)}, "2ear_ring_ (%d).png", 0, None::HideLayer,
-            "EarringChange.plist", 1, 1, false, 0, {{553.71f, 532.96f}, {216.34f, 531.88f}}, false, Effect::Pop,
+        row(411, 11, &flagEarRingNo, {part(kEarRingsLayer)}, "2ear_ring_ (%d).png", 0,
+            None::HideLayer, "EarringChange.plist", 1, 1, false, 0,
+            {{553.71f, 532.96f}, {216.34f, 531.88f}}, false, Effect::Pop,
             RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_its sparkling.mp3",
                          "VOICE_wow they are so cool.mp3"},
                         0.6)),
-        row(451, 11, &flagNeckleasNo, {part(kNecklaceLayer)}, "2neckleas_ (%d).png", 0, None::HideLayer,
-            "NeckleasChange.plist", 1, 1, false, 0, {{367.09f, 254.38f}}, false, Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_its sparkling.mp3"}, 0.5)),
-        row(511, 10, &flagLipsNo, {part(kLips)}, "2lips_ (%d).png", 1, None::FirstItem, "EyeShadow_Lip_Change.plist", 3,
-            3, false, 0.5f, {}, true, Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_hey the shade of the lipstic is so good.mp3"},
+        row(451, 11, &flagNeckleasNo, {part(kNecklaceLayer)}, "2neckleas_ (%d).png", 0,
+            None::HideLayer, "NeckleasChange.plist", 1, 1, false, 0, {{367.09f, 254.38f}}, false,
+            Effect::Pop,
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_its sparkling.mp3"},
+                        0.5)),
+        row(511, 10, &flagLipsNo, {part(kLips)}, "2lips_ (%d).png", 1, None::FirstItem,
+            "EyeShadow_Lip_Change.plist", 3, 3, false, 0.5f, {}, true, Effect::Pop,
+            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
+                         "VOICE_hey the shade of the lipstic is so good.mp3"},
                         0.5)),
     };
     choiceRows_[kEyeLashes].bareEyelid = part(kBareEyelid);
@@ -295,9 +337,15 @@ void MakeUpView::after(double seconds, void (MakeUpView::*fn)()) {
                   .get());
 }
 
-void MakeUpView::setTouch() { flagTouch = true; }
-void MakeUpView::ScrollUpDate() { flagChoiceReady = true; }
-void MakeUpView::setflagTapSound() { flagTapSound = true; }
+void MakeUpView::setTouch() {
+    flagTouch = true;
+}
+void MakeUpView::ScrollUpDate() {
+    flagChoiceReady = true;
+}
+void MakeUpView::setflagTapSound() {
+    flagTapSound = true;
+}
 
 // --- look-ups ----------------------------------------------------------------------------------
 
@@ -350,7 +398,8 @@ void MakeUpView::EndedAction() {
             setflagTapSound();
             if (const char* voice = row.request.pick()) sound().playEffect(voice, false);
             flagChoiceReady = false;
-            ScrollView* sibling = row.sibling == kCategories ? nullptr : panels_.panel(std::size_t(row.sibling));
+            ScrollView* sibling =
+                row.sibling == kCategories ? nullptr : panels_.panel(std::size_t(row.sibling));
             if (!motion_.backdropShown()) {
                 motion_.slideIn(own);
             } else {
@@ -366,7 +415,8 @@ void MakeUpView::EndedAction() {
         }
         for (const Tool& t : kTools) {
             if (t.tag != tag) continue;
-            if (Sprite* hop = tool(t.hopTag)) hop->runAction(JumpBy::create(0.6, {0, 0}, 15, 1).get());
+            if (Sprite* hop = tool(t.hopTag))
+                hop->runAction(JumpBy::create(0.6, {0, 0}, 15, 1).get());
         }
     }
     if (!flagChoiceReady) after(1.1, &MakeUpView::ScrollUpDate);
@@ -385,7 +435,8 @@ void MakeUpView::onTouchesBegan(const TouchSet& touches) {
     const Layer* page = pages[std::size_t(Which_Page1 - 1)];
     const int count = std::min(int(page->getChildrenCount()), kToolsPerPage);
     for (int j = 0; j < count; ++j) {
-        if (!toolRect[std::size_t(Which_Page1 - 1)][std::size_t(j)].containsPoint(touchPoint)) continue;
+        if (!toolRect[std::size_t(Which_Page1 - 1)][std::size_t(j)].containsPoint(touchPoint))
+            continue;
         toolIndex = j + 1;
         BeganAction();
         flagTouch = false;
@@ -403,9 +454,13 @@ void MakeUpView::onTouchesMoved(const TouchSet& touches) {
     pupils_.follow(touchPoint);
 }
 
-void MakeUpView::onTouchesEnded(const TouchSet& touches) { endTouch(touches, false); }
+void MakeUpView::onTouchesEnded(const TouchSet& touches) {
+    endTouch(touches, false);
+}
 
-void MakeUpView::onTouchesCancelled(const TouchSet& touches) { endTouch(touches, true); }
+void MakeUpView::onTouchesCancelled(const TouchSet& touches) {
+    endTouch(touches, true);
+}
 
 void MakeUpView::endTouch(const TouchSet& touches, bool cancelled) {
     if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
@@ -417,7 +472,8 @@ void MakeUpView::endTouch(const TouchSet& touches, bool cancelled) {
     } else {
         const Size win = windowSize();
         const float d = touchStart.x - touchPoint.x;
-        const bool onBand = touchPoint.y > kBandY * win.height / 1024 && touchPoint.y < 215 * win.height / 1024;
+        const bool onBand =
+            touchPoint.y > kBandY * win.height / 1024 && touchPoint.y < 215 * win.height / 1024;
         if (d >= 115 * win.width / 768 && (flagToolTouched || onBand)) AutoAction();
         if (d < 10 && flagToolTouched) {
             flagToolTouched = false;
@@ -436,8 +492,12 @@ void MakeUpView::onKeyBackClicked() {
 
 // --- idle --------------------------------------------------------------------------------------
 
-void MakeUpView::IdleExpression() { idle_.IdleExpression(); }
-void MakeUpView::scheduleSounds() { idle_.scheduleSounds(); }
+void MakeUpView::IdleExpression() {
+    idle_.IdleExpression();
+}
+void MakeUpView::scheduleSounds() {
+    idle_.scheduleSounds();
+}
 
 // --- item choices ------------------------------------------------------------------------------
 
@@ -446,12 +506,30 @@ void MakeUpView::choose(Category c, MenuItem* item) {
     choice_->choose(choiceRows_[std::size_t(c)], item, touchPoint, flagChoiceReady, flagTapSound);
 }
 
-void MakeUpView::actionScrollHair(MenuItem* item) { choose(kHair, item); }
-void MakeUpView::actionScrollEyeColor(MenuItem* item) { choose(kEyeColour, item); }
-void MakeUpView::actionScrollEyeShadow(MenuItem* item) { choose(kEyeShadow, item); }
-void MakeUpView::actionScrollEyeLash(MenuItem* item) { choose(kEyeLashes, item); }
-void MakeUpView::actionScrollBlush(MenuItem* item) { choose(kBlush, item); }
-void MakeUpView::actionScrollHeadBand(MenuItem* item) { choose(kHeadBand, item); }
-void MakeUpView::actionScrollEarRing(MenuItem* item) { choose(kEarRings, item); }
-void MakeUpView::actionScrollNeckleas(MenuItem* item) { choose(kNecklace, item); }
-void MakeUpView::actionScrollLipStick(MenuItem* item) { choose(kLipstick, item); }
+void MakeUpView::actionScrollHair(MenuItem* item) {
+    choose(kHair, item);
+}
+void MakeUpView::actionScrollEyeColor(MenuItem* item) {
+    choose(kEyeColour, item);
+}
+void MakeUpView::actionScrollEyeShadow(MenuItem* item) {
+    choose(kEyeShadow, item);
+}
+void MakeUpView::actionScrollEyeLash(MenuItem* item) {
+    choose(kEyeLashes, item);
+}
+void MakeUpView::actionScrollBlush(MenuItem* item) {
+    choose(kBlush, item);
+}
+void MakeUpView::actionScrollHeadBand(MenuItem* item) {
+    choose(kHeadBand, item);
+}
+void MakeUpView::actionScrollEarRing(MenuItem* item) {
+    choose(kEarRings, item);
+}
+void MakeUpView::actionScrollNeckleas(MenuItem* item) {
+    choose(kNecklace, item);
+}
+void MakeUpView::actionScrollLipStick(MenuItem* item) {
+    choose(kLipstick, item);
+}

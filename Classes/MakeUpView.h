@@ -23,11 +23,34 @@ class MyScroll;
 class MakeUpView : public tiplow::Layer {
 public:
     // The nine categories, in the order of their panels.
-    enum Category { kHair, kEyeColour, kEyeShadow, kEyeLashes, kBlush, kHeadBand, kEarRings, kNecklace, kLipstick, kCategories };
+    enum Category {
+        kHair,
+        kEyeColour,
+        kEyeShadow,
+        kEyeLashes,
+        kBlush,
+        kHeadBand,
+        kEarRings,
+        kNecklace,
+        kLipstick,
+        kCategories
+    };
     // The character layers, in the order they are added.
     enum Part {
-        kEyeBack, kLeftPupil, kRightPupil, kBody, kBlushLayer, kEyeShadowLayer, kBareEyelid, kLashes,
-        kNecklaceLayer, kHairLayer, kHeadBandLayer, kEarRingsLayer, kLips, kParts
+        kEyeBack,
+        kLeftPupil,
+        kRightPupil,
+        kBody,
+        kBlushLayer,
+        kEyeShadowLayer,
+        kBareEyelid,
+        kLashes,
+        kNecklaceLayer,
+        kHairLayer,
+        kHeadBandLayer,
+        kEarRingsLayer,
+        kLips,
+        kParts
     };
     static constexpr int kPages = 5;
     static constexpr int kToolsPerPage = 4;
@@ -72,8 +95,12 @@ public:
 
     // --- queries ------------------------------------------------------------------------------
     [[nodiscard]] tiplow::Sprite* part(Part p) const { return character_.at(std::size_t(p)); }
-    [[nodiscard]] tiplow::ScrollView* panel(Category c) const { return panels_.panel(std::size_t(c)); }
-    [[nodiscard]] tiplow::MenuItem* item(Category c, std::size_t k) const { return panels_.item(std::size_t(c), k); }
+    [[nodiscard]] tiplow::ScrollView* panel(Category c) const {
+        return panels_.panel(std::size_t(c));
+    }
+    [[nodiscard]] tiplow::MenuItem* item(Category c, std::size_t k) const {
+        return panels_.item(std::size_t(c), k);
+    }
     [[nodiscard]] tiplow::Sprite* tool(int tag) const;
     [[nodiscard]] const PanelMotion& motion() const { return motion_; }
     [[nodiscard]] MyScroll* shelf() const { return toolShelf; }

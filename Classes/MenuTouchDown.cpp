@@ -25,7 +25,9 @@ RefPtr<MenuTouchDown> MenuTouchDown::createWithItems(MenuItem* first, MenuItem* 
     return createWithArray(all);
 }
 
-RefPtr<MenuTouchDown> MenuTouchDown::create() { return createWithArray({}); }
+RefPtr<MenuTouchDown> MenuTouchDown::create() {
+    return createWithArray({});
+}
 
 bool MenuTouchDown::activatesOnRelease(const MenuItem* /*item*/, const Touch* touch) const {
     const float height = Engine::get().director().getWinSize().height;

@@ -14,9 +14,11 @@
 // engine menu, which then carries on as if the state were right.
 class MenuTouchDown : public tiplow::Menu {
 public:
-    static tiplow::RefPtr<MenuTouchDown> createWithArray(const std::vector<tiplow::MenuItem*>& items);
+    static tiplow::RefPtr<MenuTouchDown> createWithArray(
+        const std::vector<tiplow::MenuItem*>& items);
     // `items` ends at the first null.
-    static tiplow::RefPtr<MenuTouchDown> createWithItems(tiplow::MenuItem* first, tiplow::MenuItem* const* items);
+    static tiplow::RefPtr<MenuTouchDown> createWithItems(tiplow::MenuItem* first,
+                                                         tiplow::MenuItem* const* items);
     static tiplow::RefPtr<MenuTouchDown> create();
     template <class... Items>
     static tiplow::RefPtr<MenuTouchDown> create(tiplow::MenuItem* first, Items*... rest) {
@@ -26,5 +28,6 @@ public:
 
     [[nodiscard]] int touchPriority() const override { return 0; }
     [[nodiscard]] bool swallowsTouches() const override { return false; }
-    [[nodiscard]] bool activatesOnRelease(const tiplow::MenuItem* item, const tiplow::Touch* touch) const override;
+    [[nodiscard]] bool activatesOnRelease(const tiplow::MenuItem* item,
+                                          const tiplow::Touch* touch) const override;
 };

@@ -49,14 +49,16 @@ bool MyScroll::init(const std::vector<Layer*>& pages, int reduction, Rect area) 
         pages_[std::size_t(i)] = page;
         const int children = int(page->getChildrenCount());
         if (children > kMaxItems && !loggedCount) {
-            logf("MyScroll: page %d holds %d items; only %d take touches", i + 1, children, kMaxItems);
+            logf("MyScroll: page %d holds %d items; only %d take touches", i + 1, children,
+                 kMaxItems);
             loggedCount = true;
         }
         for (int j = 0; j < std::min(children, kMaxItems); ++j) {
             Node* item = page->getChildByTag(100 * (i + 1) + j);
             if (!item) {
                 if (!loggedTag) {
-                    logf("MyScroll: page %d has no item tagged %d; it is left out", i + 1, 100 * (i + 1) + j);
+                    logf("MyScroll: page %d has no item tagged %d; it is left out", i + 1,
+                         100 * (i + 1) + j);
                     loggedTag = true;
                 }
                 continue;
@@ -101,7 +103,9 @@ void MyScroll::moveToPreviousPage() {
     currentPage_ -= 1;
 }
 
-void MyScroll::setLayerOnScreen() { glideTo(float(pageWidth_ * (1 - currentPage_))); }
+void MyScroll::setLayerOnScreen() {
+    glideTo(float(pageWidth_ * (1 - currentPage_)));
+}
 
 bool MyScroll::isResting() const {
     return getNumberOfRunningActions() == 0 && !(tracking_ && dragAllowed_ && pagingEnabled_);
@@ -204,7 +208,8 @@ void MyScroll::registerTouches() {
 }
 
 void MyScroll::unregisterTouches() {
-    if (TouchDispatcher* dispatcher = TouchDispatcher::current()) dispatcher->removeTargetedHandler(this);
+    if (TouchDispatcher* dispatcher = TouchDispatcher::current())
+        dispatcher->removeTargetedHandler(this);
     registered_ = false;
     tracking_ = false;
     dragAllowed_ = false;
@@ -243,7 +248,8 @@ void MyScroll::SetTouchOff(bool off) {
 
 void MyScroll::onEnter() {
     Layer::onEnter();
-    schedule("Page_CHeck", [this](float) { Page_CHeck(); }, kPageCheckSeconds);
+    schedule(
+        "Page_CHeck", [this](float) { Page_CHeck(); }, kPageCheckSeconds);
     if (touchEnabled_ && !detached_) registerTouches();
 }
 

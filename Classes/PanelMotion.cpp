@@ -9,7 +9,8 @@ namespace {
 constexpr int kMotionTag = 77;
 }
 
-void PanelMotion::setup(Node* backdrop, Vec2 backdropHidden, Vec2 backdropShown, Vec2 panelHidden, Vec2 panelShown) {
+void PanelMotion::setup(Node* backdrop, Vec2 backdropHidden, Vec2 backdropShown, Vec2 panelHidden,
+                        Vec2 panelShown) {
     backdrop_ = backdrop;
     backdropHidden_ = backdropHidden;
     backdropShown_ = backdropShown;
@@ -39,14 +40,26 @@ void PanelMotion::slideOut(Node* panel, float raise) {
     moveTo(panel, panelHidden_ + Vec2{0, raise}, kSlideSeconds);
 }
 
-void PanelMotion::placeShown(Node* panel, float raise) { moveTo(panel, panelShown_ + Vec2{0, raise}, 0); }
+void PanelMotion::placeShown(Node* panel, float raise) {
+    moveTo(panel, panelShown_ + Vec2{0, raise}, 0);
+}
 
-void PanelMotion::placeHidden(Node* panel, float raise) { moveTo(panel, panelHidden_ + Vec2{0, raise}, 0); }
+void PanelMotion::placeHidden(Node* panel, float raise) {
+    moveTo(panel, panelHidden_ + Vec2{0, raise}, 0);
+}
 
-void PanelMotion::showBackdrop() { moveTo(backdrop_, backdropShown_, kSlideSeconds); }
+void PanelMotion::showBackdrop() {
+    moveTo(backdrop_, backdropShown_, kSlideSeconds);
+}
 
-void PanelMotion::hideBackdrop() { moveTo(backdrop_, backdropHidden_, kSlideSeconds); }
+void PanelMotion::hideBackdrop() {
+    moveTo(backdrop_, backdropHidden_, kSlideSeconds);
+}
 
-bool PanelMotion::backdropShown() const { return backdrop_ && backdrop_->getPositionX() == backdropShown_.x; }
+bool PanelMotion::backdropShown() const {
+    return backdrop_ && backdrop_->getPositionX() == backdropShown_.x;
+}
 
-bool PanelMotion::isShown(const Node* panel) const { return panel && panel->getPositionX() == panelShown_.x; }
+bool PanelMotion::isShown(const Node* panel) const {
+    return panel && panel->getPositionX() == panelShown_.x;
+}

@@ -49,6 +49,6 @@ void PupilTracker::backToRest(float seconds) {
 void PupilTracker::glance(const Glance& g) {
     const Vec2 offsets[2] = {g.left, g.right};
     for (std::size_t i = 0; i < 2; ++i)
-        run(pupils_[i], Sequence::create({MoveTo::create(0.5, rest_[i] + offsets[i]), DelayTime::create(1.0),
-                                          MoveTo::create(0.5, rest_[i])}));
+        run(pupils_[i], Sequence::create({MoveTo::create(0.5, rest_[i] + offsets[i]),
+                                          DelayTime::create(1.0), MoveTo::create(0.5, rest_[i])}));
 }

@@ -19,7 +19,8 @@ public:
     };
 
     // Plain pointers into the owner's tree; the rests are window points.
-    void setup(tiplow::Sprite* left, tiplow::Sprite* right, tiplow::Vec2 leftRest, tiplow::Vec2 rightRest);
+    void setup(tiplow::Sprite* left, tiplow::Sprite* right, tiplow::Vec2 leftRest,
+               tiplow::Vec2 rightRest);
     // Without limits the lean is unbounded (the make-up table).
     void setLimits(Limits left, Limits right);
 

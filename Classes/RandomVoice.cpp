@@ -6,7 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 
-const char* RandomVoice::pick() const { return pick(tiplow::Engine::get().random().nextInt()); }
+const char* RandomVoice::pick() const {
+    return pick(tiplow::Engine::get().random().nextInt());
+}
 
 const char* RandomVoice::pick(int r) const {
     if (files_.empty()) return nullptr;

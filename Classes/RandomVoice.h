@@ -8,7 +8,8 @@ class RandomVoice {
 public:
     // A list of up to ten files and its factor (0.3 for three lines weighted 4, 3, 3; 0.2 for
     // two; 0.5 for five ...). An empty list gives null.
-    RandomVoice(std::initializer_list<const char*> files, double factor) : files_(files), factor_(factor) {}
+    RandomVoice(std::initializer_list<const char*> files, double factor)
+        : files_(files), factor_(factor) {}
 
     // Draws r from the engine's random source.
     [[nodiscard]] const char* pick() const;

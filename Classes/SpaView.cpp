@@ -39,8 +39,11 @@ constexpr const char* kSparkle = "SFX_face clean sparcle.mp3";
 constexpr const char* kBrushDrag = "SFX_face brus blue drag.mp3";
 constexpr const char* kShowerLoop = "SFX_Shower.mp3";
 
-const RandomVoice kPraise({"VOICE_looking beautiful.mp3", "VOICE_my skin is glowing.mp3", "VOICE_wow.mp3"}, 0.3);
-const RandomVoice kMaskVoice({"VOICE_apply the face mask.mp3", "VOICE_apply the mask.mp3", "VOICE_can i have the mask.mp3"},
+const RandomVoice kPraise({"VOICE_looking beautiful.mp3", "VOICE_my skin is glowing.mp3",
+                           "VOICE_wow.mp3"},
+                          0.3);
+const RandomVoice kMaskVoice({"VOICE_apply the face mask.mp3", "VOICE_apply the mask.mp3",
+                              "VOICE_can i have the mask.mp3"},
                              0.3);
 const RandomVoice kIdleVoice({"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}, 0.3);
 const RandomVoice kPainVoice({"VOICE_ouch it hurts.mp3", "VOICE_oh thats painful.mp3"}, 0.2);
@@ -103,9 +106,17 @@ constexpr float kPimplePoints[SpaView::kPimples][2] = {
     {239.36f, 587.86f}, {296.2f, 484.98f},  {374.11f, 425.12f},
 };
 constexpr float kBrowHairPoints[2][SpaView::kBrowHairs][2] = {
-    {{275.24f, 738.66f}, {298.25f, 738.66f}, {336.18f, 717.69f}, {254.27f, 719.64f}, {286.26f, 712.72f},
+    {{275.24f, 738.66f},
+     {298.25f, 738.66f},
+     {336.18f, 717.69f},
+     {254.27f, 719.64f},
+     {286.26f, 712.72f},
      {316.19f, 696.73f}},
-    {{489.85f, 738.66f}, {465.97f, 733.69f}, {433.01f, 718.56f}, {519.78f, 714.67f}, {488.87f, 715.53f},
+    {{489.85f, 738.66f},
+     {465.97f, 733.69f},
+     {433.01f, 718.56f},
+     {519.78f, 714.67f},
+     {488.87f, 715.53f},
      {459.91f, 699.75f}},
 };
 
@@ -114,7 +125,9 @@ constexpr float kFallMoves[5][2] = {{-10, -30}, {20, -30}, {-20, -30}, {20, -30}
 constexpr float kFallTurns[5] = {-45, 90, -90, 90, -45};
 constexpr float kFallScales[5] = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
 
-SoundEngine& sound() { return Engine::get().sound(); }
+SoundEngine& sound() {
+    return Engine::get().sound();
+}
 
 bool isOneOf(int code, std::initializer_list<int> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -139,9 +152,13 @@ RefPtr<SpaView> SpaView::create() {
     return layer->init() ? layer : nullptr;
 }
 
-Vec2 SpaView::design(float x, float y) { return designPoint(x, y); }
+Vec2 SpaView::design(float x, float y) {
+    return designPoint(x, y);
+}
 
-Vec2 SpaView::offScreenPoint() { return designPoint(100000, 100000); }
+Vec2 SpaView::offScreenPoint() {
+    return designPoint(100000, 100000);
+}
 
 bool SpaView::init() {
     Engine::get().director().setDesignResolutionSize(320, 480);
@@ -181,7 +198,8 @@ bool SpaView::init() {
     pickArmed = shelfTouchesOff = false;
     voiceGate = effectGate = darkCircleVoiceGate = true;
     pluckGate = false;
-    cucumberStage = blackheadCreamLevel = cucumberCreamLevel = blackheadCreamDone = cucumberCreamDone = 0;
+    cucumberStage = blackheadCreamLevel = cucumberCreamLevel = blackheadCreamDone =
+        cucumberCreamDone = 0;
     leftDotsLevel = rightDotsLevel = 255;
     dotsPending = leftCucumberFree = rightCucumberFree = leftMaskFree = rightMaskFree = true;
     toolSoundId = steamSoundId = 0;
@@ -211,14 +229,16 @@ void SpaView::CharacterSet() {
     eyeColourPoint = {design(286, 651), design(479, 651)};
     faceEyeMaskPoint = {design(282.26f, 615.74f), design(482.93f, 617.9f)};
     faceCucumberPoint = {design(287.23f, 658.75f), design(480.88f, 658.75f)};
-    for (int i = 0; i < kPimples; ++i) pimplePoint[std::size_t(i)] = design(kPimplePoints[i][0], kPimplePoints[i][1]);
+    for (int i = 0; i < kPimples; ++i)
+        pimplePoint[std::size_t(i)] = design(kPimplePoints[i][0], kPimplePoints[i][1]);
     for (int side = 0; side < 2; ++side)
         for (int i = 0; i < kBrowHairs; ++i)
             browHairPoint[std::size_t(side)][std::size_t(i)] =
                 design(kBrowHairPoints[side][i][0], kBrowHairPoints[side][i][1]);
 
     backEye = add("back-eye.png", design(384, 655), 0);
-    for (int i = 0; i < 2; ++i) eyeColour[std::size_t(i)] = add("2eye_colour_ (1).png", eyeColourPoint[std::size_t(i)], 0);
+    for (int i = 0; i < 2; ++i)
+        eyeColour[std::size_t(i)] = add("2eye_colour_ (1).png", eyeColourPoint[std::size_t(i)], 0);
     eyeColour[1]->setFlipX(true);
     character = add("character.png", windowCentre(), 0);
     closedEyes = add("close-eye.png", design(383.08f, 670.64f), 15, 0);
@@ -231,11 +251,14 @@ void SpaView::CharacterSet() {
     rightDarkCircle = add("right_eye_blackag.png", design(487.9f, 659.83f), 0);
     faceEyeMask[0] = add("L_4_eye_blackag_mask_on_face_left.png", faceEyeMaskPoint[0], 0, 0);
     faceEyeMask[1] = add("L_4_eye_blackag_mask_on_face_right.png", faceEyeMaskPoint[1], 0, 0);
-    for (int i = 0; i < kPimples; ++i) pimples[std::size_t(i)] = add("pimpleFace.png", pimplePoint[std::size_t(i)], 0);
+    for (int i = 0; i < kPimples; ++i)
+        pimples[std::size_t(i)] = add("pimpleFace.png", pimplePoint[std::size_t(i)], 0);
     for (int i = 0; i < kBrowHairs; ++i) {
         const std::string n = std::to_string(i + 1);
-        leftBrowHairs[std::size_t(i)] = add(("L_" + n + ".png").c_str(), browHairPoint[0][std::size_t(i)], 0);
-        rightBrowHairs[std::size_t(i)] = add(("R_" + n + ".png").c_str(), browHairPoint[1][std::size_t(i)], 0);
+        leftBrowHairs[std::size_t(i)] =
+            add(("L_" + n + ".png").c_str(), browHairPoint[0][std::size_t(i)], 0);
+        rightBrowHairs[std::size_t(i)] =
+            add(("R_" + n + ".png").c_str(), browHairPoint[1][std::size_t(i)], 0);
     }
     blackheadCreamMask = add("face_blackag_mask.png", design(384.05f, 612.93f), 10, 0);
     cucumberCreamMask = add("cucumber_mask.png", design(384.05f, 612.93f), 10, 0);
@@ -296,7 +319,8 @@ void SpaView::ScrollSet() {
     }
 
     const Size win = windowSize();
-    RefPtr<MyScroll> strip = MyScroll::create(pages, 0, Rect(0, 113 * win.height / 1024, win.width, 102 * win.height / 1024));
+    RefPtr<MyScroll> strip = MyScroll::create(
+        pages, 0, Rect(0, 113 * win.height / 1024, win.width, 102 * win.height / 1024));
     if (!strip) {
         pageLayer.fill(nullptr);
         return;
@@ -346,7 +370,9 @@ void SpaView::Visibility() {
     }
 }
 
-void SpaView::setTouch() { flagTouch = true; }
+void SpaView::setTouch() {
+    flagTouch = true;
+}
 
 void SpaView::onKeyBackClicked() {
     sound().playEffect("Other button.mp3", false);
@@ -363,7 +389,9 @@ void SpaView::onExit() {
 
 // --- look-ups ----------------------------------------------------------------------------------
 
-int SpaView::touchCode() const { return toolIndex == 0 ? 0 : touchPage * 100 + toolIndex - 1; }
+int SpaView::touchCode() const {
+    return toolIndex == 0 ? 0 : touchPage * 100 + toolIndex - 1;
+}
 
 Sprite* SpaView::shelfTool(int code) const {
     const int page = code / 100;
@@ -381,9 +409,13 @@ bool SpaView::isHeld(int code) const {
     return tool && tool->getPosition() == offScreenPoint();
 }
 
-bool SpaView::isTapTool(int code) { return isOneOf(code, {100, 200, 203, 400, 500, 502}); }
+bool SpaView::isTapTool(int code) {
+    return isOneOf(code, {100, 200, 203, 400, 500, 502});
+}
 
-bool SpaView::eyesOpen() const { return closedEyes->getOpacity() == 0 && openEyes->getOpacity() == 255; }
+bool SpaView::eyesOpen() const {
+    return closedEyes->getOpacity() == 0 && openEyes->getOpacity() == 255;
+}
 
 Rect SpaView::faceRect() const {
     const Vec2 corner = design(322, 498);
@@ -400,18 +432,26 @@ void SpaView::after(double seconds, void (SpaView::*fn)()) {
 }
 
 void SpaView::armOnce(const char* key, float seconds, void (SpaView::*fn)()) {
-    scheduleOnce(key, [this, fn](float) {
-        if (!isTornDown()) (this->*fn)();
-    }, seconds);
+    scheduleOnce(
+        key,
+        [this, fn](float) {
+            if (!isTornDown()) (this->*fn)();
+        },
+        seconds);
 }
 
 void SpaView::startIdleVoice() {
-    schedule("scheduleSounds", [this](float) {
-        if (!isTornDown()) scheduleSounds();
-    }, 20.0f);
+    schedule(
+        "scheduleSounds",
+        [this](float) {
+            if (!isTornDown()) scheduleSounds();
+        },
+        20.0f);
 }
 
-void SpaView::stopIdleVoice() { unschedule("scheduleSounds"); }
+void SpaView::stopIdleVoice() {
+    unschedule("scheduleSounds");
+}
 
 void SpaView::openTheEyes() {
     closedEyes->setOpacity(0);
@@ -443,7 +483,9 @@ void SpaView::stopSteamSound() {
     unschedule("steamingSoundStart");
 }
 
-void SpaView::placeHitArea(Vec2 offset) { hitArea->setPosition(touchPoint + offset); }
+void SpaView::placeHitArea(Vec2 offset) {
+    hitArea->setPosition(touchPoint + offset);
+}
 
 void SpaView::hop(int code) {
     Sprite* tool = shelfTool(code);
@@ -451,7 +493,8 @@ void SpaView::hop(int code) {
     const int page = code / 100, index = code % 100;
     // A hop still in the air would otherwise become the next hop's ground.
     tool->stopActionByTag(kHopTag);
-    if (index < toolCount[std::size_t(page - 1)]) tool->setPosition(toolHome[std::size_t(page - 1)][std::size_t(index)]);
+    if (index < toolCount[std::size_t(page - 1)])
+        tool->setPosition(toolHome[std::size_t(page - 1)][std::size_t(index)]);
     RefPtr<Action> jump = JumpBy::create(0.5, {0, 0}, 15, 1);
     jump->setTag(kHopTag);
     tool->runAction(jump.get());
@@ -490,7 +533,8 @@ void SpaView::onTouchesBegan(const TouchSet& touches) {
     // A page outside the shelf (none published yet) has no tools to hit.
     if (!flagTouch || Which_Page1 < 1 || Which_Page1 > kPages) return;
     const int page = Which_Page1;
-    const int tools = std::min(int(pageLayer[std::size_t(page - 1)]->getChildrenCount()), toolCount[std::size_t(page - 1)]);
+    const int tools = std::min(int(pageLayer[std::size_t(page - 1)]->getChildrenCount()),
+                               toolCount[std::size_t(page - 1)]);
     for (int c = 0; c < tools; ++c) {
         if (!toolRect[std::size_t(page - 1)][std::size_t(c)].containsPoint(touchPoint)) continue;
         // Overlapping tools (slices on their plate) each react; the last one hit is the touch's.
@@ -524,7 +568,8 @@ void SpaView::onTouchesMoved(const TouchSet& touches) {
         if (const Sprite* tool = shelfTool(code)) {
             const float half = tool->getContentSize().width / 2;
             const float x = tool->getPositionX();
-            if (touchPoint.x > x - half && touchPoint.x < x + half && touchPoint.y - touchStart.y > 10 * POSY())
+            if (touchPoint.x > x - half && touchPoint.x < x + half &&
+                touchPoint.y - touchStart.y > 10 * POSY())
                 getSpriteOnPoint();
         }
     }
@@ -541,9 +586,13 @@ void SpaView::onTouchesMoved(const TouchSet& touches) {
     }
 }
 
-void SpaView::onTouchesEnded(const TouchSet& touches) { endTouch(touches, false); }
+void SpaView::onTouchesEnded(const TouchSet& touches) {
+    endTouch(touches, false);
+}
 
-void SpaView::onTouchesCancelled(const TouchSet& touches) { endTouch(touches, true); }
+void SpaView::onTouchesCancelled(const TouchSet& touches) {
+    endTouch(touches, true);
+}
 
 void SpaView::endTouch(const TouchSet& touches, bool cancelled) {
     if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
@@ -566,16 +615,19 @@ void SpaView::endTouch(const TouchSet& touches, bool cancelled) {
     }
     if (toolIndex != 0) {
         const int code = touchCode();
-        const bool onEyes = faceCucumber[0]->getOpacity() == 255 || faceCucumber[1]->getOpacity() == 255 ||
-                            faceEyeMask[0]->getOpacity() == 255 || faceEyeMask[1]->getOpacity() == 255;
+        const bool onEyes =
+            faceCucumber[0]->getOpacity() == 255 || faceCucumber[1]->getOpacity() == 255 ||
+            faceEyeMask[0]->getOpacity() == 255 || faceEyeMask[1]->getOpacity() == 255;
         if (!isOneOf(code, {204, 205, 401, 402}) && !onEyes) openTheEyes();
         armOnce("setTouch", 0.6f, &SpaView::setTouch);
     }
     hitArea->setPosition(offScreenPoint());
-    for (ParticleSystem* p : {showerSpray, steamCloud, dotFoam, talcDust}) p->setPosition(offScreenPoint());
+    for (ParticleSystem* p : {showerSpray, steamCloud, dotFoam, talcDust})
+        p->setPosition(offScreenPoint());
     startIdleVoice();
 
-    if (std::all_of(stepDone.begin(), stepDone.end(), [](bool done) { return done; })) menuPanel->openMenuPanel();
+    if (std::all_of(stepDone.begin(), stepDone.end(), [](bool done) { return done; }))
+        menuPanel->openMenuPanel();
 
     if (touchPoint.y < 211 * POSY()) {
         // A finger lifted on the shelf wipes the creams off; what was achieved stays achieved.
@@ -608,8 +660,12 @@ void SpaView::EndedAction() {
                 after(1.5, &SpaView::reSetSound);
             }
             break;
-        case 500: hop(501); break;
-        case 502: hop(503); break;
+        case 500:
+            hop(501);
+            break;
+        case 502:
+            hop(503);
+            break;
         case 401:
         case 402:
             if (const Sprite* mask = shelfTool(code); mask && mask->getOpacity() == 255) {
@@ -617,12 +673,22 @@ void SpaView::EndedAction() {
                 sound().playEffect(kClick, false);
             }
             break;
-        case 101: case 102: case 201: case 202: case 204: case 205:
-        case 300: case 301: case 403: case 501: case 503:
+        case 101:
+        case 102:
+        case 201:
+        case 202:
+        case 204:
+        case 205:
+        case 300:
+        case 301:
+        case 403:
+        case 501:
+        case 503:
             hop(code);
             sound().playEffect(kClick, false);
             break;
-        default: break;  // the plates 203 and 400
+        default:
+            break;  // the plates 203 and 400
     }
 }
 
@@ -679,13 +745,22 @@ void SpaView::getSpriteOnPoint() {
     };
 
     switch (code) {
-        case 101: brush({-55 * px, 140 * py}, 5); break;
-        case 201: brush({-50 * px, 130 * py}, 3.5f); break;
-        case 102: shower({4 * px, 150 * py}); break;
-        case 202: shower({4, 29}); break;
+        case 101:
+            brush({-55 * px, 140 * py}, 5);
+            break;
+        case 201:
+            brush({-50 * px, 130 * py}, 3.5f);
+            break;
+        case 102:
+            shower({4 * px, 150 * py});
+            break;
+        case 202:
+            shower({4, 29});
+            break;
         case 300: {
             voiceGate = false;
-            if (std::any_of(pimples.begin(), pimples.end(), [](const Sprite* p) { return p->getOpacity() == 255; }))
+            if (std::any_of(pimples.begin(), pimples.end(),
+                            [](const Sprite* p) { return p->getOpacity() == 255; }))
                 sound().playEffect("VOICE_remove the pimples.mp3", false);
             after(1.5, &SpaView::reSetSound);
             placeHitArea({-35 * px, 140 * py});
@@ -722,8 +797,11 @@ void SpaView::getSpriteOnPoint() {
             hitArea->setScale(S);
             break;
         }
-        case 501: dotFoam->setPosition(touchPoint); break;
-        default: break;  // 204, 205, 503
+        case 501:
+            dotFoam->setPosition(touchPoint);
+            break;
+        default:
+            break;  // 204, 205, 503
     }
 }
 
@@ -746,7 +824,8 @@ void SpaView::putSpriteFromPoint() {
     RefPtr<Action> wait = Sequence::create({DelayTime::create(0.3), place(tool, home)});
     wait->setTag(kPutBackTag);
     tool->runAction(wait.get());
-    RefPtr<Action> glide = Sequence::create({MoveTo::create(0.3, home), place(copy, offScreenPoint())});
+    RefPtr<Action> glide =
+        Sequence::create({MoveTo::create(0.3, home), place(copy, offScreenPoint())});
     glide->setTag(kPutBackTag);
     copy->runAction(glide.get());
 
@@ -757,7 +836,9 @@ void SpaView::putSpriteFromPoint() {
             stopToolSound();
             break;
         case 102:
-        case 202: stopToolSound(); break;
+        case 202:
+            stopToolSound();
+            break;
         case 301:
             stopToolSound();
             unschedule("steamDoneSound");
@@ -767,7 +848,8 @@ void SpaView::putSpriteFromPoint() {
             unschedule("talkemDoneSound");
             after(0.3, &SpaView::setSoundFlag);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -776,15 +858,30 @@ void SpaView::putSpriteFromPoint() {
 void SpaView::MovedAction() {
     switch (const int code = touchCode()) {
         case 101:
-        case 201: brushStep(code); break;
+        case 201:
+            brushStep(code);
+            break;
         case 102:
-        case 202: showerStep(code); break;
-        case 300: pimpleStep(); break;
-        case 301: steamerStep(); break;
-        case 403: tweezerStep(); break;
-        case 501: dotSpongeStep(); break;
-        case 503: talcSpongeStep(); break;
-        default: break;
+        case 202:
+            showerStep(code);
+            break;
+        case 300:
+            pimpleStep();
+            break;
+        case 301:
+            steamerStep();
+            break;
+        case 403:
+            tweezerStep();
+            break;
+        case 501:
+            dotSpongeStep();
+            break;
+        case 503:
+            talcSpongeStep();
+            break;
+        default:
+            break;
     }
     if (Which_Page1 == 2)
         for (Sprite* slice : faceCucumber)
@@ -796,7 +893,8 @@ void SpaView::brushStep(int code) {
     int& done = blackhead ? blackheadCreamDone : cucumberCreamDone;
     int& level = blackhead ? blackheadCreamLevel : cucumberCreamLevel;
     Sprite* mask = blackhead ? blackheadCreamMask : cucumberCreamMask;
-    const Vec2 offset = blackhead ? Vec2{-55 * POSX(), 140 * POSY()} : Vec2{-50 * POSX(), 130 * POSY()};
+    const Vec2 offset =
+        blackhead ? Vec2{-55 * POSX(), 140 * POSY()} : Vec2{-50 * POSX(), 130 * POSY()};
     if (done != 0) return;
 
     if (isHeld(code)) placeHitArea(offset);
@@ -860,7 +958,8 @@ void SpaView::showerStep(int code) {
         stepDone[1] = true;
     }
     // The water washes the slices down off the eyes; one slide at a time, however many moves.
-    if (faceCucumber[0]->getActionByTag(kSlideTag) || faceCucumber[1]->getActionByTag(kSlideTag)) return;
+    if (faceCucumber[0]->getActionByTag(kSlideTag) || faceCucumber[1]->getActionByTag(kSlideTag))
+        return;
     for (int i = 0; i < 2; ++i) {
         Sprite* slice = faceCucumber[std::size_t(i)];
         RefPtr<Action> slide = Sequence::create(
@@ -883,8 +982,9 @@ void SpaView::pimpleStep() {
             after(0.2, &SpaView::reSetSound);
             if (effectGate) painfulSounds();
         }
-        RefPtr<ParticleSystem> pop = pimplePop_ ? ParticleSystem::createWithDefinition(*pimplePop_, "pimpleNew.plist")
-                                                : ParticleSystem::create("pimpleNew.plist");
+        RefPtr<ParticleSystem> pop =
+            pimplePop_ ? ParticleSystem::createWithDefinition(*pimplePop_, "pimpleNew.plist")
+                       : ParticleSystem::create("pimpleNew.plist");
         pop->setScale(S);
         pop->setDuration(0.3f);
         pop->setPosition(pimple->getPosition());
@@ -913,7 +1013,8 @@ void SpaView::steamerStep() {
     if (isHeld(301)) steamCloud->setPosition(touchPoint + Vec2{0, 150 * POSY()});
     const Sprite* steamer = heldCopy(301);
     const Vec2 corner = cucumberCreamMask->getPosition();
-    if (steamer && steamer->getBoundingBox().intersectsRect({corner.x, corner.y, 10, 10}) && effectGate) {
+    if (steamer && steamer->getBoundingBox().intersectsRect({corner.x, corner.y, 10, 10}) &&
+        effectGate) {
         effectGate = false;
         armOnce("steamDoneSound", 3.0f, &SpaView::steamDoneSound);
     }
@@ -1009,7 +1110,8 @@ void SpaView::dotSpongeStep() {
 void SpaView::talcSpongeStep() {
     if (isHeld(503)) talcDust->setPosition(touchPoint);
     const Sprite* sponge = heldCopy(503);
-    if (sponge && sponge->getBoundingBox().intersectsRect(blackheads->getBoundingBox()) && effectGate) {
+    if (sponge && sponge->getBoundingBox().intersectsRect(blackheads->getBoundingBox()) &&
+        effectGate) {
         effectGate = false;
         armOnce("talkemDoneSound", 3.0f, &SpaView::talkemDoneSound);
     }
@@ -1024,11 +1126,14 @@ void SpaView::EndedActionCompletion() {
 
 void SpaView::layOnEye(int code) {
     const bool cucumber = code / 100 == 2;
-    bool& free = code == 204 ? leftCucumberFree : code == 205 ? rightCucumberFree
-               : code == 401 ? leftMaskFree : rightMaskFree;
+    bool& free = code == 204   ? leftCucumberFree
+                 : code == 205 ? rightCucumberFree
+                 : code == 401 ? leftMaskFree
+                               : rightMaskFree;
     std::array<Sprite*, 2>& targets = cucumber ? faceCucumber : faceEyeMask;
     // The right mask looks for the right eye first; everything else the left eye first.
-    const std::array<int, 2> order = code == 402 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
+    const std::array<int, 2> order =
+        code == 402 ? std::array<int, 2>{1, 0} : std::array<int, 2>{0, 1};
     Sprite* copy = heldCopy(code);
     Sprite* tool = shelfTool(code);
     if (!copy || !tool) return;
@@ -1050,7 +1155,8 @@ void SpaView::layOnEye(int code) {
     }
     if (landed) return;
     // Missed both eyes: unless something already lies on them, she looks again and blinks.
-    const bool onEyes = faceCucumber[0]->getOpacity() == 255 || faceCucumber[1]->getOpacity() == 255 ||
+    const bool onEyes = faceCucumber[0]->getOpacity() == 255 ||
+                        faceCucumber[1]->getOpacity() == 255 ||
                         faceEyeMask[0]->getOpacity() == 255 || faceEyeMask[1]->getOpacity() == 255;
     if (!onEyes) {
         openTheEyes();
@@ -1085,8 +1191,8 @@ void SpaView::Expression() {
     openEyes->stopActionByTag(kBlinkTag);
     auto loop = [](std::uint8_t during, std::uint8_t after) {
         RefPtr<Action> blink = RepeatForever::create(
-            Sequence::create({DelayTime::create(4.0), FadeTo::create(0, during), DelayTime::create(0.1),
-                              FadeTo::create(0, after)})
+            Sequence::create({DelayTime::create(4.0), FadeTo::create(0, during),
+                              DelayTime::create(0.1), FadeTo::create(0, after)})
                 .get());
         blink->setTag(kBlinkTag);
         return blink;
@@ -1095,7 +1201,9 @@ void SpaView::Expression() {
     openEyes->runAction(loop(0, 255).get());
 }
 
-void SpaView::scheduleSounds() { sound().playEffect(kIdleVoice.pick(), false); }
+void SpaView::scheduleSounds() {
+    sound().playEffect(kIdleVoice.pick(), false);
+}
 
 void SpaView::painfulSounds() {
     if (effectGate) {
@@ -1109,9 +1217,12 @@ void SpaView::steamingSound() {
     const Sprite* steamer = shelfTool(301);
     if (!steamer || steamer->getPosition() != offScreenPoint()) return;
     steamSoundId = sound().playEffect("SFX_Steam mashine.mp3", false);
-    schedule("steamingSound", [this](float) {
-        if (!isTornDown()) steamingSound();
-    }, 1.58f);
+    schedule(
+        "steamingSound",
+        [this](float) {
+            if (!isTornDown()) steamingSound();
+        },
+        1.58f);
 }
 
 void SpaView::steamDoneSound() {
@@ -1124,10 +1235,18 @@ void SpaView::talkemDoneSound() {
     stepDone[7] = true;
 }
 
-void SpaView::EyePimpleParticle() { completionReward(); }
+void SpaView::EyePimpleParticle() {
+    completionReward();
+}
 
-void SpaView::reSetSound() { voiceGate = true; }
+void SpaView::reSetSound() {
+    voiceGate = true;
+}
 
-void SpaView::setSoundFlag() { effectGate = true; }
+void SpaView::setSoundFlag() {
+    effectGate = true;
+}
 
-void SpaView::reSetFlagEyebrow() { pluckGate = true; }
+void SpaView::reSetFlagEyebrow() {
+    pluckGate = true;
+}

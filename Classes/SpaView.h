@@ -200,6 +200,6 @@ private:
     std::map<int, tiplow::Sprite*> heldCopies_;
     // The pimple pop, read once: the remover makes one on every move while a pimple fades.
     std::optional<tiplow::ParticleDefinition> pimplePop_;
-    bool touchLive_ = false;        // the layer saw the current touch begin
-    bool toolSoundLoops_ = false;   // toolSoundId is the shower's loop
+    bool touchLive_ = false;       // the layer saw the current touch begin
+    bool toolSoundLoops_ = false;  // toolSoundId is the shower's loop
 };

@@ -25,12 +25,16 @@ void BM_DressUpSceneBuild(benchmark::State& state) {
     engine.director().setFrameSize({768, 1024});
     resetGlobals();
     // Every optional layer chosen, so the build is the largest one.
-    flagBlushNo = flagEyeShadowNo = flagEyeLashNo = flagHeadBandNo = flagEarRingNo = flagNeckleasNo = flagWhichMask = 3;
+    flagBlushNo = flagEyeShadowNo = flagEyeLashNo = flagHeadBandNo = flagEarRingNo =
+        flagNeckleasNo = flagWhichMask = 3;
 
     const auto coldStart = std::chrono::steady_clock::now();
     tiplow::RefPtr<tiplow::Scene> warm = DressUpView::scene();
-    const std::chrono::duration<double, std::milli> cold = std::chrono::steady_clock::now() - coldStart;
-    const auto* first = warm->getChildren().empty() ? nullptr : dynamic_cast<DressUpView*>(warm->getChildren().front().get());
+    const std::chrono::duration<double, std::milli> cold =
+        std::chrono::steady_clock::now() - coldStart;
+    const auto* first = warm->getChildren().empty()
+                            ? nullptr
+                            : dynamic_cast<DressUpView*>(warm->getChildren().front().get());
     if (!first || !first->item(DressUpView::kMask, 10)) {
         state.SkipWithError("the wardrobe did not build");
         return;
@@ -44,7 +48,8 @@ void BM_DressUpSceneBuild(benchmark::State& state) {
         scene = nullptr;
         state.ResumeTiming();
     }
-    if (engine.textures().count() != textures) state.SkipWithError("a timed build decoded an image");
+    if (engine.textures().count() != textures)
+        state.SkipWithError("a timed build decoded an image");
     state.counters["first_build_ms"] = cold.count();
     state.counters["textures"] = double(textures);
     state.SetLabel("textures cached, release untimed");
@@ -54,4 +59,3 @@ void BM_DressUpSceneBuild(benchmark::State& state) {
 BENCHMARK(BM_DressUpSceneBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

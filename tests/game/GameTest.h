@@ -25,6 +25,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Menu.h"
+#include "engine/input/ScrollView.h"
 #include "engine/input/TouchDispatcher.h"
 
 namespace gametest {
@@ -122,6 +123,24 @@ protected:
         dispatcher->touchesEnded({{0, frame}});
     }
     void backKey() { tiplow::TouchDispatcher::current()->backKey(); }
+
+    // The frame pixels of a point given in `node`'s own space (a squeezed layer's, say).
+    [[nodiscard]] tiplow::Vec2 frameIn(const tiplow::Node* node, tiplow::Vec2 p) const {
+        return tiplow::Engine::get().director().windowToFrame(node->convertToWorldSpace(p));
+    }
+    // A tap on a thumbnail of a vertical item panel, scrolled first to the panel's middle as a
+    // child would (unless `scroll` is false: then it is tapped where the panel shows it).
+    void tapThumbnail(tiplow::ScrollView* panel, tiplow::MenuItem* item, bool scroll = true) {
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(item, nullptr);
+        const tiplow::Size size = item->getContentSize();
+        const tiplow::Vec2 centre{size.width / 2, size.height / 2};
+        if (scroll) {
+            const tiplow::Vec2 inContent = panel->getContainer()->convertToNodeSpace(item->convertToWorldSpace(centre));
+            panel->setContentOffset({0, panel->getViewSize().height / 2 - inContent.y});
+        }
+        tapWindow(item->convertToWorldSpace(centre));
+    }
 
     // Events recorded from index `from` on that have `ev` and every field of `fields`.
     [[nodiscard]] std::vector<json> events(const std::string& ev, const json& fields = json::object(),

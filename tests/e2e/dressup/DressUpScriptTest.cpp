@@ -1,12 +1,12 @@
 // The wardrobe through tiplow-headless, from the title: the whole walk through the activities
 // with the choices the globals carry, and bad touches.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "tests/e2e/ScriptRun.h"
 
@@ -18,17 +18,11 @@ namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(TIPLOW_SOURCE_DIR) / "tests" / "e2e" / "dressup";
 const fs::path kRunner = fs::path(TIPLOW_BINARY_DIR) / "tiplow-headless";
 
-// The visible images of the k-th dump (a dump is a run of consecutive node events).
+// The visible images of the k-th dump.
 std::vector<std::string> shownImages(const e2e::ScriptRun& run, int k) {
     std::vector<std::string> images;
-    int seen = -1;
-    bool inDump = false;
-    for (const json& e : run.events) {
-        const bool node = e.value("ev", "") == "node";
-        if (node && !inDump) ++seen;
-        inDump = node;
-        if (node && seen == k && e["image"].is_string() && e["visible"] == true) images.push_back(e["image"]);
-    }
+    for (const json& n : run.dump(k))
+        if (n["image"].is_string() && n["visible"] == true) images.push_back(n["image"]);
     return images;
 }
 
@@ -41,8 +35,9 @@ TEST(DressUpScripts, TheWholeWalkKeepsEveryChoiceUntilTheTitle) {
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> scenes;
     for (const json& e : run.find("scene")) scenes.push_back(e["name"]);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"SplashScreen", "MainView", "LevelScreen", "MakeUpView", "HairSalon",
-                                                "DressUpView", "HairSalon", "MakeUpView", "LevelScreen", "MainView"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{
+                          "SplashScreen", "MainView", "LevelScreen", "MakeUpView", "HairSalon",
+                          "DressUpView", "HairSalon", "MakeUpView", "LevelScreen", "MainView"}));
     const std::vector<json> g = run.find("globals");
     ASSERT_EQ(g.size(), 5u);
     struct Step {

@@ -1,11 +1,11 @@
 // The make-up table through tiplow-headless, from the title: choices that carry over the walk
 // to the hair salon and back.
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "tests/e2e/ScriptRun.h"
 
@@ -22,7 +22,8 @@ TEST(MakeUpScripts, HairChosenHereIsStillWornAfterTheSalonAndBack) {
     ASSERT_EQ(run.status, 0);
     std::vector<std::string> scenes;
     for (const json& e : run.find("scene")) scenes.push_back(e["name"]);
-    const std::vector<std::string> walk{"SplashScreen", "MainView", "LevelScreen", "MakeUpView", "HairSalon", "MakeUpView"};
+    const std::vector<std::string> walk{"SplashScreen", "MainView",  "LevelScreen",
+                                        "MakeUpView",   "HairSalon", "MakeUpView"};
     EXPECT_EQ(scenes, walk);
     const std::vector<json> globals = run.find("globals");
     ASSERT_EQ(globals.size(), 2u);

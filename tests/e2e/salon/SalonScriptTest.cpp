@@ -1,8 +1,6 @@
 // Plays each salon script of this folder through tiplow-headless and checks what the player
 // would see and hear, from the runner's JSON events.
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "tests/e2e/ScriptRun.h"
 
 namespace {
 
@@ -19,63 +19,9 @@ namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(TIPLOW_SOURCE_DIR) / "tests" / "e2e" / "salon";
 const fs::path kRunner = fs::path(TIPLOW_BINARY_DIR) / "tiplow-headless";
 
-struct Played {
-    std::vector<json> events;
-    int status = -1;
+using Played = e2e::ScriptRun;
 
-    // Events named `ev` with every field of `fields`, from index `from` (or after the n-th
-    // event that matched `after`).
-    [[nodiscard]] std::vector<json> find(const std::string& ev, const json& fields = json::object(),
-                                         std::size_t from = 0, std::size_t to = SIZE_MAX) const {
-        std::vector<json> out;
-        for (std::size_t i = from; i < events.size() && i < to; ++i) {
-            const json& e = events[i];
-            if (e.value("ev", "") != ev) continue;
-            bool ok = true;
-            for (auto it = fields.begin(); it != fields.end() && ok; ++it) ok = e.contains(it.key()) && e[it.key()] == it.value();
-            if (ok) out.push_back(e);
-        }
-        return out;
-    }
-    // Index of the event that opened the salon; events.size() if it never opened.
-    [[nodiscard]] std::size_t salonOpened() const {
-        for (std::size_t i = 0; i < events.size(); ++i)
-            if (events[i].value("ev", "") == "scene" && events[i].value("name", "") == "HairSalon") return i;
-        return events.size();
-    }
-    // The node events of the k-th dump (a dump is a run of consecutive node events).
-    [[nodiscard]] std::vector<json> dump(int k) const {
-        std::vector<json> nodes;
-        int seen = -1;
-        bool inDump = false;
-        for (const json& e : events) {
-            const bool node = e.value("ev", "") == "node";
-            if (node && !inDump) ++seen;
-            inDump = node;
-            if (node && seen == k) nodes.push_back(e);
-        }
-        return nodes;
-    }
-};
-
-Played play(const std::string& name) {
-    Played run;
-    // Appended piece by piece: g++ 12 -O2 falsely reports -Wrestrict on "literal" + string.
-    std::string command = "'";
-    command.append(kRunner.string()).append("' --script '").append((kScripts / name).string()).append("' 2>/dev/null");
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string out;
-    std::array<char, 65536> buffer{};
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-    run.status = ::pclose(pipe);
-    std::size_t start = 0;
-    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-        json e = json::parse(out.substr(start, end - start), nullptr, false);
-        if (!e.is_discarded()) run.events.push_back(std::move(e));
-    }
-    return run;
-}
+Played play(const std::string& name) { return e2e::runScript(kRunner, kScripts / name); }
 
 bool near(const json& value, double expected, double tolerance) {
     return value.is_number() && std::fabs(value.get<double>() - expected) <= tolerance;
@@ -111,7 +57,7 @@ TEST(SalonScripts, OpensWithTheDefaultHairDo) {
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.find("scene", {{"name", "HairSalon"}}).size(), 1u);
     EXPECT_FALSE(run.find("design_size", {{"w", 768}, {"h", 1024}}).empty());
-    EXPECT_EQ(run.find("effect", json::object(), run.salonOpened()).size(), 0u);  // a silent start
+    EXPECT_EQ(run.find("effect", json::object(), run.sceneOpened("HairSalon")).size(), 0u);  // a silent start
     const std::vector<json> nodes = run.dump(0);
     const json* layer = nodeWhere(nodes, [](const json& n) { return n["class"] == "HairSalon"; });
     ASSERT_NE(layer, nullptr);
@@ -154,7 +100,7 @@ TEST(SalonScripts, ShampooFoamsThenTheTowelsFirstDragIsSilent) {
             run.events[i]["text"].get<std::string>().rfind("ccp(", 0) == 0)
             releases.push_back(i);
     ASSERT_EQ(releases.size(), 4u);  // shampoo drag, towel tap, two towel drags
-    EXPECT_EQ(effects(run, run.salonOpened(), releases[0]),
+    EXPECT_EQ(effects(run, run.sceneOpened("HairSalon"), releases[0]),
               (std::vector<std::string>{"SHAMPOO TIME .mp3", "shampoo rub.mp3 (loop)"}));
     EXPECT_FALSE(run.find("effects_stop_all", json::object(), releases[0], releases[1]).empty());
     // The release log comes before the choice, so the tap sound falls in the next stretch.

@@ -1,16 +1,15 @@
 // Plays the spa through tiplow-headless, from the title, and checks what the player would see
 // and hear from the runner's JSON events. Scripts are parts joined in the order a test needs.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "tests/e2e/ScriptRun.h"
 
@@ -44,7 +43,9 @@ std::string read(const std::string& name) {
 }
 
 e2e::ScriptRun play(const std::vector<std::string>& parts) {
-    const fs::path script = fs::temp_directory_path() / std::string("spa-").append(std::to_string(::getpid())).append(".script");
+    const fs::path script =
+        fs::temp_directory_path() /
+        std::string("spa-").append(std::to_string(::getpid())).append(".script");
     {
         std::ofstream out(script);
         for (const std::string& part : parts) out << read(part);
@@ -56,7 +57,8 @@ e2e::ScriptRun play(const std::vector<std::string>& parts) {
 
 // The eight treatments each end with the sparkle; the chooser's card plays one before.
 std::size_t sparkles(const e2e::ScriptRun& run) {
-    return run.find("effect", {{"file", "SFX_face clean sparcle.mp3"}}, run.sceneOpened("SpaView")).size();
+    return run.find("effect", {{"file", "SFX_face clean sparcle.mp3"}}, run.sceneOpened("SpaView"))
+        .size();
 }
 
 TEST(SpaScripts, AChildPlaysTheWholeSpaToItsEnd) {

@@ -1,7 +1,6 @@
 // The wardrobe: the girl from the globals, the buttons opening, switching and closing panels,
 // the item choices and their guards, pupils, idle life and what carries over to the make-up.
 #include "Classes/DressUpView.h"
-
 #include "Classes/Globals.h"
 #include "Classes/MakeUpView.h"
 #include "Classes/ScreenLayout.h"
@@ -27,9 +26,7 @@ protected:
         ASSERT_NE(view, nullptr);
         frames(1);
     }
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const {
-        return tiplow::Engine::get().director().windowToFrame(view->convertToWorldSpace(layerPoint));
-    }
+    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const { return frameIn(view, layerPoint); }
     void down(Vec2 p) { tiplow::TouchDispatcher::current()->touchesBegan({{0, frameOf(p)}}); }
     void move(Vec2 p) { tiplow::TouchDispatcher::current()->touchesMoved({{0, frameOf(p)}}); }
     void up(Vec2 p) { tiplow::TouchDispatcher::current()->touchesEnded({{0, frameOf(p)}}); }
@@ -38,18 +35,8 @@ protected:
         tapNode(view->button(c));
         wait(settle);
     }
-    // A thumbnail scrolled to the middle of its panel, then tapped there.
     void tapItem(DressUpView::Category c, std::size_t k, bool scroll = true) {
-        tiplow::MenuItem* item = view->item(c, k);
-        ASSERT_NE(item, nullptr);
-        const tiplow::Size size = item->getContentSize();
-        if (scroll) {
-            tiplow::ScrollView* panel = view->panel(c);
-            const Vec2 inContent =
-                panel->getContainer()->convertToNodeSpace(item->convertToWorldSpace({size.width / 2, size.height / 2}));
-            panel->setContentOffset({0, panel->getViewSize().height / 2 - inContent.y});
-        }
-        tapWindow(item->convertToWorldSpace({size.width / 2, size.height / 2}));
+        tapThumbnail(view->panel(c), view->item(c, k), scroll);
     }
     [[nodiscard]] std::string image(DressUpView::Part p) const {
         const tiplow::Sprite* s = view->part(p);
@@ -57,12 +44,14 @@ protected:
     }
     [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from) const {
         std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from)) files.push_back(e["file"]);
+        for (const auto& e : events("effect", nlohmann::json::object(), from))
+            files.push_back(e["file"]);
         return files;
     }
     [[nodiscard]] std::size_t shownPanels() const {
         std::size_t n = 0;
-        for (int c = 0; c < DressUpView::kCategories; ++c) n += view->isOpen(DressUpView::Category(c)) ? 1 : 0;
+        for (int c = 0; c < DressUpView::kCategories; ++c)
+            n += view->isOpen(DressUpView::Category(c)) ? 1 : 0;
         return n;
     }
 
@@ -77,8 +66,8 @@ TEST_F(DressUpTest, FreshGirlHasNoFaceMakeUpLayersAndHidesTheOptionalItems) {
     EXPECT_EQ(image(DressUpView::kLips), "3lips_ (1).png");
     for (DressUpView::Part p : {DressUpView::kBlush, DressUpView::kEyeShadow, DressUpView::kLashes})
         EXPECT_EQ(view->part(p), nullptr) << p;
-    for (DressUpView::Part p : {DressUpView::kHeadBandLayer, DressUpView::kEarRingsLayer, DressUpView::kNecklaceLayer,
-                                DressUpView::kMaskLayer})
+    for (DressUpView::Part p : {DressUpView::kHeadBandLayer, DressUpView::kEarRingsLayer,
+                                DressUpView::kNecklaceLayer, DressUpView::kMaskLayer})
         EXPECT_FALSE(view->part(p)->isVisible()) << p;
     EXPECT_FLOAT_EQ(view->background->getScaleY(), 0.71875f);
     EXPECT_FLOAT_EQ(view->background->getPositionY(), 260);
@@ -86,7 +75,7 @@ TEST_F(DressUpTest, FreshGirlHasNoFaceMakeUpLayersAndHidesTheOptionalItems) {
 }
 
 TEST_F(DressUpTest, ChoicesFromTheMakeUpTableShowAtFullLength) {
-    flagLipsNo = 4;  // lipstick tag 515
+    flagLipsNo = 4;   // lipstick tag 515
     flagBlushNo = 2;  // blush tag 313
     flagWhichDress = 9;
     start();
@@ -102,7 +91,8 @@ TEST_F(DressUpTest, ButtonsOpenSwitchAndCloseWithAtMostOnePanelOut) {
     press(DressUpView::kHair, 0);
     // Hair is placed at once, 30 design units above the others' shown point.
     EXPECT_TRUE(view->isOpen(DressUpView::kHair));
-    EXPECT_FLOAT_EQ(view->panel(DressUpView::kHair)->getPositionY(), view->motion().panelShown().y + 30 * POSY());
+    EXPECT_FLOAT_EQ(view->panel(DressUpView::kHair)->getPositionY(),
+                    view->motion().panelShown().y + 30 * POSY());
     EXPECT_EQ(effectFiles(from).front(), "button tap.mp3");
     EXPECT_EQ(effectFiles(from).size(), 2u);
     wait(0.55);
@@ -112,7 +102,8 @@ TEST_F(DressUpTest, ButtonsOpenSwitchAndCloseWithAtMostOnePanelOut) {
     press(DressUpView::kDress, 0);
     EXPECT_TRUE(view->isOpen(DressUpView::kDress)) << "at once";
     EXPECT_EQ(shownPanels(), 1u);
-    EXPECT_EQ(effectFiles(from), (std::vector<std::string>{"button tap.mp3", "VOICE_i am so exited.mp3"}));
+    EXPECT_EQ(effectFiles(from),
+              (std::vector<std::string>{"button tap.mp3", "VOICE_i am so exited.mp3"}));
     wait(0.55);
 
     from = mark();
@@ -123,7 +114,8 @@ TEST_F(DressUpTest, ButtonsOpenSwitchAndCloseWithAtMostOnePanelOut) {
     wait(0.15);
     // Every open button closes what it opened, however often.
     for (int i = 0; i < 3; ++i) {
-        for (DressUpView::Category c : {DressUpView::kShoes, DressUpView::kHair, DressUpView::kMask}) {
+        for (DressUpView::Category c :
+             {DressUpView::kShoes, DressUpView::kHair, DressUpView::kMask}) {
             press(c);
             EXPECT_TRUE(view->isOpen(c)) << "round " << i << " category " << c;
             EXPECT_EQ(shownPanels(), 1u);

@@ -35,18 +35,19 @@ TEST_F(ItemPiecesTest, LayersFollowTheirGlobalsByRule) {
         const char* image;
     };
     const Case cases[] = {
-        {Shown::Always, 4, true, true, "lips_ (5).png"},      // 0-based family: number + 1
-        {Shown::FromOne, -1, true, false, "lips_ (1).png"},   // none: number 1, hidden
+        {Shown::Always, 4, true, true, "lips_ (5).png"},     // 0-based family: number + 1
+        {Shown::FromOne, -1, true, false, "lips_ (1).png"},  // none: number 1, hidden
         {Shown::FromOne, 3, true, true, "lips_ (3).png"},
-        {Shown::CreatedFromOne, 0, false, false, nullptr},    // chosen nowhere: no layer at all
+        {Shown::CreatedFromOne, 0, false, false, nullptr},  // chosen nowhere: no layer at all
         {Shown::CreatedFromOne, 2, true, true, "lips_ (2).png"},
-        {Shown::UntilOne, 0, true, true, "lips_ (%d).png"},   // the bare eyelid while no lashes
+        {Shown::UntilOne, 0, true, true, "lips_ (%d).png"},  // the bare eyelid while no lashes
         {Shown::UntilOne, 3, true, false, "lips_ (%d).png"},
     };
     for (const Case& c : cases) {
         int global = c.value;
         CharacterLayers layers;
-        layers.build(owner.get(), {{"lips_ (%d).png", &global, c.shown == Shown::Always ? 1 : 0, c.shown, 3, 384, 512, 1, true}});
+        layers.build(owner.get(), {{"lips_ (%d).png", &global, c.shown == Shown::Always ? 1 : 0,
+                                    c.shown, 3, 384, 512, 1, true}});
         tiplow::Sprite* s = layers.at(0);
         ASSERT_EQ(s != nullptr, c.created) << int(c.shown) << " " << c.value;
         if (!s) continue;
@@ -64,7 +65,8 @@ TEST_F(ItemPiecesTest, PanelMovesEndExactlyOnTheirTargetsAndAnInstantMoveBeatsAS
     owner->addChild(panel.get());
     PanelMotion motion;
     // Points that floats cannot hold exactly: only an exact landing compares equal.
-    motion.setup(backdrop.get(), {347.77f, 282.5f}, {290.64f, 282.5f}, {347.77f, 121.2f}, {276.05f, 121.2f});
+    motion.setup(backdrop.get(), {347.77f, 282.5f}, {290.64f, 282.5f}, {347.77f, 121.2f},
+                 {276.05f, 121.2f});
     panel->setPosition(motion.panelHidden());
     motion.slideIn(panel.get());
     wait(0.2);
@@ -90,14 +92,15 @@ TEST_F(ItemPiecesTest, RandomVoicePicksByTheLastDigitAndTheFactor) {
         int r;
         const char* file;
     };
-    const Case cases[] = {{&five, 1, "a"}, {&five, 2, "b"}, {&five, 19, "e"}, {&four, 3, "b"}, {&four, 5, "c"},
-                          {&four, 8, "d"}, {&tooBig, 9, "b"}};
+    const Case cases[] = {{&five, 1, "a"}, {&five, 2, "b"}, {&five, 19, "e"}, {&four, 3, "b"},
+                          {&four, 5, "c"}, {&four, 8, "d"}, {&tooBig, 9, "b"}};
     for (const Case& c : cases) EXPECT_STREQ(c.list->pick(c.r), c.file) << c.r;
     EXPECT_EQ(RandomVoice({}, 0.3).pick(3), nullptr);
 }
 
 TEST_F(ItemPiecesTest, PupilsLeanAFiftiethOfTheWayWithinTheirLimits) {
-    tiplow::RefPtr<tiplow::Sprite> left = tiplow::Sprite::create("missing.png"), right = tiplow::Sprite::create("missing.png");
+    tiplow::RefPtr<tiplow::Sprite> left = tiplow::Sprite::create("missing.png"),
+                                   right = tiplow::Sprite::create("missing.png");
     owner->addChild(left.get());
     owner->addChild(right.get());
     PupilTracker pupils;

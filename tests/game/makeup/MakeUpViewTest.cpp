@@ -1,9 +1,8 @@
 // The make-up table: the girl from the globals, tools opening, switching and closing panels,
 // the item choices and their guards, the swipe, the lash "none" rule, pupils and leaving.
-#include "Classes/MakeUpView.h"
-
 #include "Classes/BMSMenu.h"
 #include "Classes/Globals.h"
+#include "Classes/MakeUpView.h"
 #include "Classes/MyScroll.h"
 #include "Classes/ScreenLayout.h"
 #include "engine/core/Random.h"
@@ -39,9 +38,7 @@ protected:
         frames(1);
     }
 
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const {
-        return tiplow::Engine::get().director().windowToFrame(view->convertToWorldSpace(layerPoint));
-    }
+    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const { return frameIn(view, layerPoint); }
     void down(Vec2 p) { tiplow::TouchDispatcher::current()->touchesBegan({{0, frameOf(p)}}); }
     void move(Vec2 p) { tiplow::TouchDispatcher::current()->touchesMoved({{0, frameOf(p)}}); }
     void up(Vec2 p) { tiplow::TouchDispatcher::current()->touchesEnded({{0, frameOf(p)}}); }
@@ -65,19 +62,8 @@ protected:
         tapAt(toolAt(tag));
         wait(0.75);
     }
-    // A tap on a thumbnail of an open panel, scrolled first to the middle of the view as a child
-    // would: a real touch at its centre.
     void tapItem(MakeUpView::Category c, std::size_t k, bool scroll = true) {
-        tiplow::MenuItem* item = view->item(c, k);
-        ASSERT_NE(item, nullptr);
-        const tiplow::Size size = item->getContentSize();
-        if (scroll) {
-            tiplow::ScrollView* panel = view->panel(c);
-            const Vec2 inContent =
-                panel->getContainer()->convertToNodeSpace(item->convertToWorldSpace({size.width / 2, size.height / 2}));
-            panel->setContentOffset({0, panel->getViewSize().height / 2 - inContent.y});
-        }
-        tapWindow(item->convertToWorldSpace({size.width / 2, size.height / 2}));
+        tapThumbnail(view->panel(c), view->item(c, k), scroll);
     }
     [[nodiscard]] std::string image(MakeUpView::Part p) const {
         const tiplow::Sprite* s = view->part(p);
@@ -85,13 +71,16 @@ protected:
     }
     [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from) const {
         std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from)) files.push_back(e["file"]);
+        for (const auto& e : events("effect", nlohmann::json::object(), from))
+            files.push_back(e["file"]);
         return files;
     }
     [[nodiscard]] std::size_t played(const std::string& file, std::size_t from = 0) const {
         return count("effect", {{"file", file}}, from);
     }
-    [[nodiscard]] bool shown(MakeUpView::Category c) const { return view->motion().isShown(view->panel(c)); }
+    [[nodiscard]] bool shown(MakeUpView::Category c) const {
+        return view->motion().isShown(view->panel(c));
+    }
 
     MakeUpView* view = nullptr;
 };
@@ -102,7 +91,9 @@ struct Entry {
     const char* lipsImage;
     bool eyelid, lashesShown, blushShown;
 };
-[[maybe_unused]] void PrintTo(const Entry& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const Entry& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MakeUpEntry : public MakeUpTest, public ::testing::WithParamInterface<Entry> {};
 
@@ -118,8 +109,8 @@ TEST_P(MakeUpEntry, TheGirlIsBuiltFromTheGlobals) {
     EXPECT_EQ(view->part(MakeUpView::kBareEyelid)->isVisible(), c.eyelid);
     EXPECT_EQ(view->part(MakeUpView::kLashes)->isVisible(), c.lashesShown);
     EXPECT_EQ(view->part(MakeUpView::kBlushLayer)->isVisible(), c.blushShown);
-    for (MakeUpView::Part p : {MakeUpView::kEyeShadowLayer, MakeUpView::kNecklaceLayer, MakeUpView::kHeadBandLayer,
-                               MakeUpView::kEarRingsLayer})
+    for (MakeUpView::Part p : {MakeUpView::kEyeShadowLayer, MakeUpView::kNecklaceLayer,
+                               MakeUpView::kHeadBandLayer, MakeUpView::kEarRingsLayer})
         EXPECT_FALSE(view->part(p)->isVisible()) << p;
     EXPECT_TRUE(view->part(MakeUpView::kRightPupil)->isFlipX());
     EXPECT_FLOAT_EQ(view->getScaleY(), 0.9f);
@@ -127,11 +118,12 @@ TEST_P(MakeUpEntry, TheGirlIsBuiltFromTheGlobals) {
     EXPECT_NEAR(view->motion().panelHidden().x, 347.77, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Globals, MakeUpEntry,
-                         ::testing::Values(Entry{"fresh", 0, 0, -1, "2lips_ (1).png", true, false, false},
-                                           Entry{"lips4", 4, 0, -1, "2lips_ (5).png", true, false, false},
-                                           Entry{"lashes3", 0, 3, 2, "2lips_ (1).png", false, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Globals, MakeUpEntry,
+    ::testing::Values(Entry{"fresh", 0, 0, -1, "2lips_ (1).png", true, false, false},
+                      Entry{"lips4", 4, 0, -1, "2lips_ (5).png", true, false, false},
+                      Entry{"lashes3", 0, 3, 2, "2lips_ (1).png", false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MakeUpTest, ToolsWaitThreeSecondsAfterTheStart) {
     start(false);
@@ -265,11 +257,13 @@ TEST_F(MakeUpTest, TwoChoicesWithinTwoSecondsGiveOneComment) {
 struct Swipe {
     const char* name;
     bool fromTool;
-    float endY;   // design, in the layer
-    float dx;     // design units, to the left
+    float endY;  // design, in the layer
+    float dx;    // design units, to the left
     bool closes;
 };
-[[maybe_unused]] void PrintTo(const Swipe& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const Swipe& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MakeUpSwipe : public MakeUpTest, public ::testing::WithParamInterface<Swipe> {};
 
@@ -293,7 +287,8 @@ TEST_P(MakeUpSwipe, LeftwardSwipeClosesByWhereItBeganAndEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, MakeUpSwipe,
                          ::testing::Values(Swipe{"onTheBand", false, 160, 120, true},
-                                           Swipe{"aboveTheBandFromAnywhere", false, 500, 120, false},
+                                           Swipe{"aboveTheBandFromAnywhere", false, 500, 120,
+                                                 false},
                                            Swipe{"aboveTheBandFromATool", true, 500, 120, true},
                                            Swipe{"tooShort", false, 160, 110, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -342,7 +337,8 @@ TEST_F(MakeUpTest, CancelledDragRestoresTimersPupilsAndTheShelf) {
     frames(1);
     move({from.x - 100, from.y + 50});
     EXPECT_FALSE(view->part(MakeUpView::kLeftPupil)->getPosition() == view->eyeRestLeft);
-    tiplow::TouchDispatcher::current()->touchesCancelled({{0, frameOf({from.x - 100, from.y + 50})}});
+    tiplow::TouchDispatcher::current()->touchesCancelled(
+        {{0, frameOf({from.x - 100, from.y + 50})}});
     wait(0.2);
     EXPECT_TRUE(view->part(MakeUpView::kLeftPupil)->getPosition() == view->eyeRestLeft);
     EXPECT_TRUE(view->isScheduled("scheduleSounds"));
@@ -354,10 +350,12 @@ TEST_F(MakeUpTest, IdleGlanceEveryFiveSecondsAndCallOutEveryTwenty) {
     start();
     const std::size_t from = mark();
     wait(5.2);
-    EXPECT_FALSE(view->part(MakeUpView::kLeftPupil)->getPosition() == view->eyeRestLeft) << "glancing";
+    EXPECT_FALSE(view->part(MakeUpView::kLeftPupil)->getPosition() == view->eyeRestLeft)
+        << "glancing";
     wait(15);
     std::size_t callOuts = 0;
-    for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}) callOuts += played(f, from);
+    for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"})
+        callOuts += played(f, from);
     EXPECT_EQ(callOuts, 1u);
 }
 
@@ -373,7 +371,8 @@ TEST_F(MakeUpTest, LeavingByHomeRunsNoMakeUpTimerAfterwards) {
     ASSERT_EQ(layerName(), "LevelScreen");
     const std::size_t from = mark();
     wait(21);
-    for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}) EXPECT_EQ(played(f, from), 0u);
+    for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"})
+        EXPECT_EQ(played(f, from), 0u);
 }
 
 TEST_F(MakeUpTest, BackKeyReturnsToTheChooser) {

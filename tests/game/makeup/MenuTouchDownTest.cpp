@@ -1,7 +1,6 @@
 // The pass-through menu: it shares touches with what lies beneath and activates only inside the
 // window's height.
 #include "Classes/MenuTouchDown.h"
-
 #include "engine/input/TargetedTouchHandler.h"
 #include "tests/game/GameTest.h"
 
@@ -27,8 +26,9 @@ protected:
         tiplow::TouchDispatcher::current()->addTargetedHandler(&beneath, 0, false);
         std::vector<MenuItem*> items;
         for (int tag : {1, 2}) {
-            RefPtr<tiplow::MenuItemImage> item =
-                tiplow::MenuItemImage::create("missing.png", "missing.png", [this](MenuItem* i) { fired.push_back(i->getTag()); });
+            RefPtr<tiplow::MenuItemImage> item = tiplow::MenuItemImage::create(
+                "missing.png", "missing.png",
+                [this](MenuItem* i) { fired.push_back(i->getTag()); });
             item->setTag(tag);
             keep.push_back(item);
             items.push_back(item.get());

@@ -1,7 +1,6 @@
 // The paged shelf on its own: slide-in, drags, page turns, the page check, the owner's detach.
-#include "Classes/MyScroll.h"
-
 #include "Classes/Globals.h"
+#include "Classes/MyScroll.h"
 #include "engine/core/Sprite.h"
 #include "tests/game/GameTest.h"
 
@@ -89,7 +88,9 @@ struct Release {
     float dx;  // drag, window points
     int page;  // where it rests
 };
-[[maybe_unused]] void PrintTo(const Release& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const Release& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MyScrollRelease : public MyScrollTest, public ::testing::WithParamInterface<Release> {};
 
@@ -107,8 +108,10 @@ TEST_P(MyScrollRelease, TurnsOnlyPastASeventhOfThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drags, MyScrollRelease,
-                         ::testing::Values(Release{"left46turns", 1, -46, 2}, Release{"left45snaps", 1, -45, 1},
-                                           Release{"right46turns", 3, 46, 2}, Release{"right45snaps", 3, 45, 3},
+                         ::testing::Values(Release{"left46turns", 1, -46, 2},
+                                           Release{"left45snaps", 1, -45, 1},
+                                           Release{"right46turns", 3, 46, 2},
+                                           Release{"right45snaps", 3, 45, 3},
                                            Release{"leftOnLastPage", 5, -120, 5},
                                            Release{"rightOnFirstPage", 1, 120, 1}),
                          [](const auto& info) { return std::string(info.param.name); });

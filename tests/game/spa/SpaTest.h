@@ -54,10 +54,18 @@ protected:
     [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const {
         return tiplow::Engine::get().director().windowToFrame(spa->convertToWorldSpace(layerPoint));
     }
-    void down(Vec2 p, int id = 0) { tiplow::TouchDispatcher::current()->touchesBegan({{id, frameOf(p)}}); }
-    void move(Vec2 p, int id = 0) { tiplow::TouchDispatcher::current()->touchesMoved({{id, frameOf(p)}}); }
-    void up(Vec2 p, int id = 0) { tiplow::TouchDispatcher::current()->touchesEnded({{id, frameOf(p)}}); }
-    void cancel(Vec2 p, int id = 0) { tiplow::TouchDispatcher::current()->touchesCancelled({{id, frameOf(p)}}); }
+    void down(Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesBegan({{id, frameOf(p)}});
+    }
+    void move(Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesMoved({{id, frameOf(p)}});
+    }
+    void up(Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesEnded({{id, frameOf(p)}});
+    }
+    void cancel(Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesCancelled({{id, frameOf(p)}});
+    }
     void tapAt(Vec2 p) {
         down(p);
         frames(1);
@@ -91,7 +99,8 @@ protected:
     [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from = 0) const {
         std::vector<std::string> files;
         for (const auto& e : events("effect", nlohmann::json::object(), from))
-            files.push_back(e["file"].get<std::string>() + (e["loop"].get<bool>() ? " (loop)" : ""));
+            files.push_back(e["file"].get<std::string>() +
+                            (e["loop"].get<bool>() ? " (loop)" : ""));
         return files;
     }
     [[nodiscard]] std::size_t played(const std::string& file, std::size_t from = 0) const {

@@ -7,7 +7,9 @@ using spatest::SpaTest;
 using tiplow::Vec2;
 
 // A finger point whose brush hit area lies on the face rectangle.
-Vec2 overFace() { return designPoint(400, 450); }
+Vec2 overFace() {
+    return designPoint(400, 450);
+}
 
 class SpaTreatments : public SpaTest {
 protected:
@@ -57,7 +59,9 @@ struct Wash {
     int page;
     bool blackheadsGone;
 };
-[[maybe_unused]] void PrintTo(const Wash& c, std::ostream* os) { *os << "page " << c.page; }
+[[maybe_unused]] void PrintTo(const Wash& c, std::ostream* os) {
+    *os << "page " << c.page;
+}
 
 class SpaWash : public SpaTreatments, public ::testing::WithParamInterface<Wash> {};
 
@@ -84,7 +88,9 @@ TEST_P(SpaWash, ShowerWashesTheCreamOffAndOnlyPageTwoTakesTheBlackheads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SpaWash, ::testing::Values(Wash{1, false}, Wash{2, true}),
-                         [](const auto& info) { return std::string("page").append(std::to_string(info.param.page)); });
+                         [](const auto& info) {
+                             return std::string("page").append(std::to_string(info.param.page));
+                         });
 
 TEST_F(SpaTreatments, NoCreamNoWash) {
     pickUp(102);
@@ -141,7 +147,8 @@ TEST_F(SpaPimples, OnePainVoiceForTwoPimplesWithinOneAndAHalfSeconds) {
     touchPimple(0);
     wait(0.3);
     touchPimple(1);
-    std::size_t pain = played("VOICE_ouch it hurts.mp3", from) + played("VOICE_oh thats painful.mp3", from);
+    std::size_t pain =
+        played("VOICE_ouch it hurts.mp3", from) + played("VOICE_oh thats painful.mp3", from);
     EXPECT_EQ(pain, 1u);
     EXPECT_EQ(played("SFX_pimple remove.mp3", from), 2u);
     up({50, 300});
@@ -218,14 +225,17 @@ struct Timed {
     double holdFor;  // seconds the finger stays after the first contact
     bool completes;
 };
-[[maybe_unused]] void PrintTo(const Timed& c, std::ostream* os) { *os << c.code << " held " << c.holdFor << " s"; }
+[[maybe_unused]] void PrintTo(const Timed& c, std::ostream* os) {
+    *os << c.code << " held " << c.holdFor << " s";
+}
 
 class SpaTimed : public SpaTreatments, public ::testing::WithParamInterface<Timed> {};
 
 TEST_P(SpaTimed, CompletesAfterThreeSecondsUnlessPutBackEarlier) {
     const Timed& c = GetParam();
     pickUp(c.code);
-    const Vec2 target = c.code == 301 ? spa->cucumberCreamMask->getPosition() : spa->blackheads->getPosition();
+    const Vec2 target =
+        c.code == 301 ? spa->cucumberCreamMask->getPosition() : spa->blackheads->getPosition();
     move(target);  // brings the held tool there
     move(target);
     EXPECT_FALSE(spa->effectGate);

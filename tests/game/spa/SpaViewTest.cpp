@@ -1,8 +1,7 @@
 // The spa scene: its start, the touch lock, pages, pick-up and put-back, touch ends, voices,
 // the menu panel and leaving.
-#include "tests/game/spa/SpaTest.h"
-
 #include "engine/core/Action.h"
+#include "tests/game/spa/SpaTest.h"
 
 namespace {
 
@@ -59,9 +58,10 @@ TEST_F(SpaTest, LongPressLiftsTheBrushAndATapMakesItHop) {
     EXPECT_FALSE(spa->panel()->isVisible());
     EXPECT_FALSE(spa->shelf()->isAttached());
     const auto files = effectFiles(from);
-    EXPECT_TRUE(std::find(files.begin(), files.end(), "VOICE_apply the face mask.mp3") != files.end() ||
-                std::find(files.begin(), files.end(), "VOICE_apply the mask.mp3") != files.end() ||
-                std::find(files.begin(), files.end(), "VOICE_can i have the mask.mp3") != files.end());
+    EXPECT_TRUE(
+        std::find(files.begin(), files.end(), "VOICE_apply the face mask.mp3") != files.end() ||
+        std::find(files.begin(), files.end(), "VOICE_apply the mask.mp3") != files.end() ||
+        std::find(files.begin(), files.end(), "VOICE_can i have the mask.mp3") != files.end());
     up(toolCentre(101));
     EXPECT_TRUE(spa->panel()->isVisible());
     EXPECT_TRUE(spa->shelf()->isAttached());
@@ -241,7 +241,8 @@ TEST_F(SpaTest, AllEightStepsUnfoldThePanelWithOnePulsingHome) {
 TEST_F(SpaTest, IdleVoiceEveryTwentySecondsRestartedByTouches) {
     auto idle = [this](std::size_t from) {
         std::size_t n = 0;
-        for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"}) n += played(f, from);
+        for (const char* f : {"hello.mp3", "hey whrere you.mp3", "lets continue.mp3"})
+            n += played(f, from);
         return n;
     };
     // The first touch ended 3.1 s after the start: the first idle voice 20 s later.
@@ -266,7 +267,9 @@ struct VoicePick {
     const char* idle;
     const char* pain;
 };
-[[maybe_unused]] void PrintTo(const VoicePick& c, std::ostream* os) { *os << "r mod 10 = " << c.rMod10; }
+[[maybe_unused]] void PrintTo(const VoicePick& c, std::ostream* os) {
+    *os << "r mod 10 = " << c.rMod10;
+}
 
 class SpaVoices : public SpaTest, public ::testing::WithParamInterface<VoicePick> {};
 
@@ -284,15 +287,16 @@ TEST_P(SpaVoices, LastDigitOfTheDrawChoosesTheLine) {
     EXPECT_EQ(effectFiles(from), std::vector<std::string>{c.pain});
 }
 
-INSTANTIATE_TEST_SUITE_P(Thirds, SpaVoices,
-                         ::testing::Values(VoicePick{0, "hello.mp3", "VOICE_ouch it hurts.mp3"},
-                                           VoicePick{3, "hello.mp3", "VOICE_ouch it hurts.mp3"},
-                                           VoicePick{4, "hey whrere you.mp3", "VOICE_ouch it hurts.mp3"},
-                                           VoicePick{5, "hey whrere you.mp3", "VOICE_oh thats painful.mp3"},
-                                           VoicePick{6, "hey whrere you.mp3", "VOICE_oh thats painful.mp3"},
-                                           VoicePick{7, "lets continue.mp3", "VOICE_oh thats painful.mp3"},
-                                           VoicePick{9, "lets continue.mp3", "VOICE_oh thats painful.mp3"}),
-                         [](const auto& info) { return std::string("r").append(std::to_string(info.param.rMod10)); });
+INSTANTIATE_TEST_SUITE_P(
+    Thirds, SpaVoices,
+    ::testing::Values(VoicePick{0, "hello.mp3", "VOICE_ouch it hurts.mp3"},
+                      VoicePick{3, "hello.mp3", "VOICE_ouch it hurts.mp3"},
+                      VoicePick{4, "hey whrere you.mp3", "VOICE_ouch it hurts.mp3"},
+                      VoicePick{5, "hey whrere you.mp3", "VOICE_oh thats painful.mp3"},
+                      VoicePick{6, "hey whrere you.mp3", "VOICE_oh thats painful.mp3"},
+                      VoicePick{7, "lets continue.mp3", "VOICE_oh thats painful.mp3"},
+                      VoicePick{9, "lets continue.mp3", "VOICE_oh thats painful.mp3"}),
+    [](const auto& info) { return std::string("r").append(std::to_string(info.param.rMod10)); });
 
 TEST_F(SpaTest, BlinkClosesTheEyesForATenthEveryFourPointOneSeconds) {
     wait(4.5);  // AutoAction restarted the loop at 3 s
