@@ -1612,11 +1612,8 @@ def make_thumb(what, idx, w, h, path):
         ctx.scale(1, -1)
         draw_blush(ctx, head, idx)
         ctx.restore()
-    elif what == "earrings":
-        head = _focus_head(ctx, w, h, 260.0, -EAR_U, EAR_V - 0.35)
-        draw_earrings(ctx, head, idx)
     elif what == "earrings_full":
-        # One whole ear ring, hung from the card's upper third.
+        # One whole ear ring, hung from the card's upper third (both activities' cards).
         head = _focus_head(ctx, w, h, 150.0, -EAR_U, EAR_V - 0.30)
         draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
@@ -1693,7 +1690,7 @@ THUMBS = {
     "hair_thumb_ (%d).png": ("hair", 92, 196), "eye_colour_thumb_ (%d).png": ("iris", 92, 100),
     "eye_shadow_ (%d).png": ("shadow", 92, 90), "eye_lash_thumb_ (%d).png": ("lashes", 92, 186),
     "blush_thumb_ (%d).png": ("blush", 92, 135), "head_thumb_ (%d).png": ("headband", 92, 114),
-    "ear_ring_ (%d).png": ("earrings", 92, 154), "neckleas_thumb_ (%d).png": ("necklace", 92, 122),
+    "ear_ring_ (%d).png": ("earrings_full", 92, 154), "neckleas_thumb_ (%d).png": ("necklace", 92, 122),
     "lips_thumb_ (%d).png": ("lips", 92, 65),
     "3hair_thumb_ (%d).png": ("hair_full", 92, 146),
     "3head_object_thumb_ (%d).png": ("headband_full", 92, 82),
