@@ -108,11 +108,15 @@ void CurlHttpClient::send(HttpRequest request) {
     waiting_->entries.emplace(
         id, Waiting::Entry{request.tag, std::move(request.target), std::move(request.onComplete)});
 
+    const char* refused = nullptr;
     if (!hasWebScheme(request.url)) {
-        queue.post([waiting = waitingForWorker_, id] {
-            if (auto table = waiting.lock())
-                table->complete(id,
-                                failure("unsupported URL (only http:// and https:// are sent)"));
+        refused = "unsupported URL (only http:// and https:// are sent)";
+    } else if (waiting_->entries.size() > options_.maxWaiting) {
+        refused = "too many requests waiting";
+    }
+    if (refused != nullptr) {
+        queue.post([waiting = waitingForWorker_, id, refused] {
+            if (auto table = waiting.lock()) table->complete(id, failure(refused));
         });
         return;
     }

@@ -25,6 +25,10 @@ struct CurlHttpOptions {
     // A longer answer fails the request as soon as it is known to be longer; what the game
     // asks for is a few bytes, and a misbehaving server must not fill the memory.
     std::size_t maxBodyBytes = 256 * 1024;
+    // Requests sent and not yet completed; beyond it a request fails at once. Against an
+    // endpoint that hangs, each request holds the one worker for the whole time-out, and
+    // without a bound every screen change would add one more (with the node it keeps alive).
+    std::size_t maxWaiting = 16;
 };
 
 // Only http:// and https:// URLs are sent; any other completes as failed. Redirects are not

@@ -175,6 +175,15 @@ TEST_F(CurlHttpClientTest, BodyOverTheCapNamesTheCapInItsError) {
         EXPECT_EQ(o->response.errorText, "answer larger than 1000 bytes");
 }
 
+TEST_F(CurlHttpClientTest, BeyondTheWaitingBoundRequestsFailAtOnce) {
+    CurlHttpClient client({.totalTimeout = 60s, .maxWaiting = 3});
+    std::vector<Outcome> outcomes(5);
+    for (auto& outcome : outcomes) client.send(request(server_.url("/slow"), outcome));
+    ASSERT_TRUE(drainUntil([&] { return outcomes[3].runs > 0 && outcomes[4].runs > 0; }));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(outcomes[i].runs, 0) << "still waiting on the silent server";
+    for (int i = 3; i < 5; ++i) EXPECT_EQ(outcomes[i].response.errorText, "too many requests waiting");
+}
+
 TEST_F(CurlHttpClientTest, OtherSchemesFailWithoutReachingTheNetwork) {
     const std::string port = std::to_string(server_.port());
     const std::string rejected[] = {
@@ -205,7 +214,7 @@ TEST_F(CurlHttpClientTest, OtherSchemesFailWithoutReachingTheNetwork) {
 }
 
 TEST_F(CurlHttpClientTest, CompletionsRunOnlyWhenTheMainThreadDrains) {
-    CurlHttpClient client;
+    CurlHttpClient client({.maxWaiting = 20});
     std::vector<Outcome> outcomes(20);
     for (auto& outcome : outcomes) client.send(request(server_.url("/ok"), outcome));
 
