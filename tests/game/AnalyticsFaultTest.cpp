@@ -111,7 +111,7 @@ TEST_P(AnalyticsFault, NoFrameWaitsMemoryStaysBoundedEachFailureLoggedOnce) {
         ASSERT_EQ(reasons.size(), 2u);
         for (const std::string& r : reasons) EXPECT_NE(r.find(f.reason), std::string::npos) << r;
     } else {
-        EXPECT_EQ(count("log", {{"text", "response code: " + std::to_string(f.status)}}), 2u);
+        EXPECT_EQ(count("log", {{"text", std::string("response code: ").append(std::to_string(f.status))}}), 2u);
     }
 }
 

@@ -36,7 +36,7 @@ FaultHttpServer::~FaultHttpServer() {
     ::close(listenFd_);
 }
 
-std::string FaultHttpServer::endpoint() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string FaultHttpServer::endpoint() const { return std::string("http://127.0.0.1:").append(std::to_string(port_)); }
 
 void FaultHttpServer::acceptLoop() {
     while (!stop_) {
@@ -92,8 +92,9 @@ void FaultHttpServer::serve(int fd) {
             answer("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\nConnection: close\r\n\r\noops");
             return;
         case Mode::RedirectForever:
-            answer("HTTP/1.1 302 Found\r\nLocation: /collect?again=" + std::to_string(requests_) +
-                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            answer(std::string("HTTP/1.1 302 Found\r\nLocation: /collect?again=")
+                       .append(std::to_string(requests_))
+                       .append("\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
             return;
         case Mode::Garbage: {
             std::mt19937 random(7);
@@ -106,7 +107,7 @@ void FaultHttpServer::serve(int fd) {
         case Mode::HugeChunked: {
             const bool chunked = mode_ == Mode::HugeChunked;
             if (!answer(chunked ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kHugeBytes) + "\r\n\r\n"))
+                                : std::string("HTTP/1.1 200 OK\r\nContent-Length: ").append(std::to_string(kHugeBytes)).append("\r\n\r\n")))
                 return;
             const std::string piece(64 * 1024, 'x');
             char size[32];

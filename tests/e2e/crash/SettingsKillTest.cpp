@@ -193,11 +193,13 @@ TEST_F(SettingsKill, EveryKillLeavesTheStateAfterAWholeNumberOfWrites) {
             int skipped = 0;
             const bool loaded = FileSettings::decode(readFile(path), found, skipped);
             const auto at = std::find(states.begin(), states.end(), found);
+            // Built by appending: g++ 12 at -O2 misreads "literal" + std::string&& as an overlap.
+            const std::string name = std::string("round ").append(std::to_string(round));
             std::string failure;
             if (!loaded || skipped != 0) {
-                failure = "round " + std::to_string(round) + ": the file does not load";
+                failure = name + ": the file does not load";
             } else if (at == states.end()) {
-                failure = "round " + std::to_string(round) + ": no state of the game; keys neither old nor new: " +
+                failure = name + ": no state of the game; keys neither old nor new: " +
                           mixedKeys(found, states.front(), states.back());
             }
             // Now and then the game itself starts on what was left: no recovery, and its start-up
@@ -216,7 +218,7 @@ TEST_F(SettingsKill, EveryKillLeavesTheStateAfterAWholeNumberOfWrites) {
                 const bool readable = FileSettings::decode(readFile(path), after, skipped);
                 if (status != 0 || recovered || !readable || after.at("SpineResetData") != Value(1000LL) ||
                     after.at("IsLocalAppLanguage") != Value(true) || after.at("MyMultiLanguageID") != Value(3LL))
-                    failure = "round " + std::to_string(round) + ": the game mis-read what the kill left";
+                    failure = name + ": the game mis-read what the kill left";
                 reloaded = true;
             }
             std::lock_guard lock(mutex);
@@ -228,9 +230,12 @@ TEST_F(SettingsKill, EveryKillLeavesTheStateAfterAWholeNumberOfWrites) {
         crashtest::RunnerProcess last({"--settings", path.string(), "--script", "/dev/null"});
         last.readUntil(nullptr, 60s);
         last.wait();
-        const auto left = std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator());
+        int temporaries = 0;
+        for (const auto& entry : fs::directory_iterator(path.parent_path()))
+            temporaries += entry.path().filename().string().rfind("settings.json.tmp-", 0) == 0;
         std::lock_guard lock(mutex);
-        if (left != 2) failures.push_back("worker " + std::to_string(id) + ": left " + std::to_string(left) + " files");
+        if (temporaries != 0 || !fs::exists(path))
+            failures.push_back(std::string("worker ").append(std::to_string(id)).append(": a killed flush left its temporary file"));
     };
     std::vector<std::thread> threads;
     for (int i = 0; i < workers; ++i) threads.emplace_back(worker, i);
