@@ -48,9 +48,22 @@ bool hasWebScheme(const std::string& url) {
     return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
-std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+struct BodySink {
+    std::string text;
+    std::size_t cap = 0;
+    bool overflowed = false;
+};
+
+// Returning less than was given aborts the transfer.
+std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* sinkData) {
+    auto& sink = *static_cast<BodySink*>(sinkData);
+    const std::size_t bytes = size * count;
+    if (bytes > sink.cap - sink.text.size()) {
+        sink.overflowed = true;
+        return 0;
+    }
+    sink.text.append(data, bytes);
+    return bytes;
 }
 
 // Non-zero aborts the transfer; libcurl calls this at least once a second, even while waiting.
@@ -95,11 +108,15 @@ void CurlHttpClient::send(HttpRequest request) {
     waiting_->entries.emplace(
         id, Waiting::Entry{request.tag, std::move(request.target), std::move(request.onComplete)});
 
+    const char* refused = nullptr;
     if (!hasWebScheme(request.url)) {
-        queue.post([waiting = waitingForWorker_, id] {
-            if (auto table = waiting.lock())
-                table->complete(id,
-                                failure("unsupported URL (only http:// and https:// are sent)"));
+        refused = "unsupported URL (only http:// and https:// are sent)";
+    } else if (waiting_->entries.size() > options_.maxWaiting) {
+        refused = "too many requests waiting";
+    }
+    if (refused != nullptr) {
+        queue.post([waiting = waitingForWorker_, id, refused] {
+            if (auto table = waiting.lock()) table->complete(id, failure(refused));
         });
         return;
     }
@@ -137,7 +154,8 @@ HttpResponse CurlHttpClient::perform(void* handle, const Job& job) {
     // One handle for every request keeps the connection cache; reset drops the last options.
     curl_easy_reset(easy);
 
-    std::string body;
+    BodySink body;
+    body.cap = options_.maxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -149,6 +167,8 @@ HttpResponse CurlHttpClient::perform(void* handle, const Job& job) {
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    // Refuses an announced length over the cap before any of the body arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &checkAbort);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &abort_);
@@ -161,12 +181,17 @@ HttpResponse CurlHttpClient::perform(void* handle, const Job& job) {
     }
 
     const CURLcode result = curl_easy_perform(easy);
+    if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && body.overflowed)) {
+        std::string text = "answer larger than ";
+        text.append(std::to_string(options_.maxBodyBytes)).append(" bytes");
+        return failure(std::move(text));
+    }
     if (result != CURLE_OK)
         return failure(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result));
 
     HttpResponse response;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.statusCode);
-    response.body = std::move(body);
+    response.body = std::move(body.text);
     return response;
 }
 

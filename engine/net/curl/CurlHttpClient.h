@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -21,10 +22,18 @@ struct CurlHttpOptions {
     std::chrono::milliseconds connectTimeout{10000};
     // Whole exchange, connection included.
     std::chrono::milliseconds totalTimeout{30000};
+    // A longer answer fails the request as soon as it is known to be longer; what the game
+    // asks for is a few bytes, and a misbehaving server must not fill the memory.
+    std::size_t maxBodyBytes = 256 * 1024;
+    // Requests sent and not yet completed; beyond it a request fails at once. Against an
+    // endpoint that hangs, each request holds the one worker for the whole time-out, and
+    // without a bound every screen change would add one more (with the node it keeps alive).
+    std::size_t maxWaiting = 16;
 };
 
 // Only http:// and https:// URLs are sent; any other completes as failed. Redirects are not
-// followed: a 3xx answer is a completed exchange like any other status.
+// followed: a 3xx answer is a completed exchange like any other status. An answer whose body
+// exceeds the cap completes as failed, with no body.
 // Completions run on the main thread when it drains its queue. Destroying the client aborts
 // the transfer in flight and drops every completion not yet run (their targets are released).
 // Created, used and destroyed on the main thread.

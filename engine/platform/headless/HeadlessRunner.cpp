@@ -135,12 +135,17 @@ HeadlessRunner::~HeadlessRunner() {
     engine.setEventSink(nullptr);
     engine.reset();
     engine.setLayerInput(nullptr);
+    // Both sinks point into this runner.
+    engine.setLogSink(nullptr);
+    engine.setMessageBoxSink(nullptr);
 }
 
 bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     Engine& engine = Engine::get();
     engine.reset();
     engine.setEventSink(nullptr);
+    // Before the settings load: what they log on a damaged file must reach the events too.
+    engine.setLogSink([this](const std::string& line) { sink_.emit({{"ev", "log"}, {"text", line}}); });
 
     EngineServices services;
     // In memory unless a file is named, so test runs repeat.
@@ -166,7 +171,6 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     engine.setLayerInput(std::move(dispatcher));
 
     engine.setEventSink(&sink_);
-    engine.setLogSink([this](const std::string& line) { sink_.emit({{"ev", "log"}, {"text", line}}); });
     engine.setMessageBoxSink([this](const std::string& title, const std::string& text) {
         sink_.emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
     });

@@ -106,7 +106,8 @@ class CurlHttpAnswerTest : public CurlHttpClientTest,
 
 TEST_P(CurlHttpAnswerTest, CompletesWithTheExchangeOutcome) {
     const AnswerCase& c = GetParam();
-    CurlHttpClient client({.connectTimeout = 5s, .totalTimeout = 2s});
+    CurlHttpClient client(
+        {.connectTimeout = 5s, .totalTimeout = 2s, .maxBodyBytes = TestHttpServer::kCapBytes});
     Outcome outcome;
     HttpRequest r = request(c.url(server_), outcome);
     r.method = c.method;
@@ -130,6 +131,8 @@ TEST_P(CurlHttpAnswerTest, CompletesWithTheExchangeOutcome) {
                               {"tag", "probe"}}));
 }
 
+const std::string kBodyAtCap(TestHttpServer::kCapBytes, 'b');
+
 const AnswerCase kAnswers[] = {
     {"ok_with_body", [](const TestHttpServer& s) { return s.url("/ok"); }, HttpRequest::Method::Get,
      "", false, 200, "hello"},
@@ -148,12 +151,38 @@ const AnswerCase kAnswers[] = {
          return "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/ok";
      },
      HttpRequest::Method::Get, "", true, 0, ""},
+    {"body_at_the_cap_is_kept_whole", [](const TestHttpServer& s) { return s.url("/body-at-cap"); },
+     HttpRequest::Method::Get, "", false, 200, kBodyAtCap.c_str()},
+    // A misbehaving server must not fill the memory: one byte over fails, and keeps nothing.
+    {"announced_body_over_the_cap_fails", [](const TestHttpServer& s) { return s.url("/body-over-cap"); },
+     HttpRequest::Method::Get, "", true, 0, ""},
+    {"chunked_body_over_the_cap_fails", [](const TestHttpServer& s) { return s.url("/chunks-over-cap"); },
+     HttpRequest::Method::Get, "", true, 0, ""},
     {"silent_server_hits_total_timeout", [](const TestHttpServer& s) { return s.url("/slow"); },
      HttpRequest::Method::Get, "", true, 0, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, CurlHttpAnswerTest, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlHttpClientTest, BodyOverTheCapNamesTheCapInItsError) {
+    CurlHttpClient client({.maxBodyBytes = TestHttpServer::kCapBytes});
+    Outcome announced, chunked;
+    client.send(request(server_.url("/body-over-cap"), announced));
+    client.send(request(server_.url("/chunks-over-cap"), chunked));
+    ASSERT_TRUE(drainUntil([&] { return announced.runs > 0 && chunked.runs > 0; }));
+    for (const Outcome* o : {&announced, &chunked})
+        EXPECT_EQ(o->response.errorText, "answer larger than 1000 bytes");
+}
+
+TEST_F(CurlHttpClientTest, BeyondTheWaitingBoundRequestsFailAtOnce) {
+    CurlHttpClient client({.totalTimeout = 60s, .maxWaiting = 3});
+    std::vector<Outcome> outcomes(5);
+    for (auto& outcome : outcomes) client.send(request(server_.url("/slow"), outcome));
+    ASSERT_TRUE(drainUntil([&] { return outcomes[3].runs > 0 && outcomes[4].runs > 0; }));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(outcomes[i].runs, 0) << "still waiting on the silent server";
+    for (int i = 3; i < 5; ++i) EXPECT_EQ(outcomes[i].response.errorText, "too many requests waiting");
+}
 
 TEST_F(CurlHttpClientTest, OtherSchemesFailWithoutReachingTheNetwork) {
     const std::string port = std::to_string(server_.port());
@@ -185,7 +214,7 @@ TEST_F(CurlHttpClientTest, OtherSchemesFailWithoutReachingTheNetwork) {
 }
 
 TEST_F(CurlHttpClientTest, CompletionsRunOnlyWhenTheMainThreadDrains) {
-    CurlHttpClient client;
+    CurlHttpClient client({.maxWaiting = 20});
     std::vector<Outcome> outcomes(20);
     for (auto& outcome : outcomes) client.send(request(server_.url("/ok"), outcome));
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -137,6 +138,16 @@ void TestHttpServer::serve(int fd) {
         sendAll(fd, answer(404, "Not Found", "not here"));
     } else if (path == "/broken") {
         sendAll(fd, answer(500, "Internal Server Error", "oops"));
+    } else if (path == "/body-at-cap" || path == "/body-over-cap") {
+        sendAll(fd, answer(200, "OK", std::string(kCapBytes + (path == "/body-over-cap"), 'b')));
+    } else if (path == "/chunks-over-cap") {
+        // No length up front: only counting what arrives can tell it is too long.
+        const std::string half((kCapBytes + 1) / 2 + 1, 'c');
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", half.size());
+        sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (int i = 0; i < 2; ++i) sendAll(fd, size + half + "\r\n");
+        sendAll(fd, "0\r\n\r\n");
     } else if (path == "/echo") {
         sendAll(fd, answer(200, "OK", method + " " + body));
     } else {

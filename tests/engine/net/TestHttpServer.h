@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,9 +12,13 @@
 namespace tiplow::test {
 
 // Paths: /ok -> 200 "hello", /missing -> 404 "not here", /broken -> 500 "oops",
-// /echo -> 200 "<METHOD> <request body>", /slow -> reads the request, never answers.
+// /echo -> 200 "<METHOD> <request body>", /slow -> reads the request, never answers;
+// /body-at-cap, /body-over-cap -> 200 with kCapBytes and kCapBytes + 1 bytes announced,
+// /chunks-over-cap -> 200 with more than kCapBytes in chunks and no length.
 class TestHttpServer {
 public:
+    static constexpr std::size_t kCapBytes = 1000;  // the body cap the client tests set
+
     TestHttpServer();
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
