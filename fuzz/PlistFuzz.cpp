@@ -1,11 +1,12 @@
 // Fuzz target: particle definitions read from plist text (the plist reader, the key table and
-// the embedded, gzip'd and base64'd image).
-#include <cmath>
+// the embedded, gzip'd and base64'd image), and a few frames of the emitter each accepted
+// definition drives: whatever the reader lets through, the simulation has to survive.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/particles/ParticleDefinition.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/particles/PlistReader.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -20,10 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto def = tiplow::ParticleDefinition::parse(text, "fuzz");
     // A definition can only come from a document the reader accepted.
     TIPLOW_FUZZ_CHECK(!def || plist.ok());
-    if (def) {
-        const float rate = def->effectiveEmissionRate();
-        (void)rate;
-        (void)def->texturePath();
+    if (!def) return 0;
+    (void)def->texturePath();
+    const std::size_t cap = std::size_t(def->maxParticles);
+    tiplow::ParticleEmitter emitter(std::move(*def));
+    // Three frames at 60 Hz, then one long stall (a slow device, a return from background).
+    for (const float dt : {1.0f / 60, 1.0f / 60, 1.0f / 60, 1.0f}) {
+        emitter.update(dt);
+        TIPLOW_FUZZ_CHECK(emitter.particles().size() <= cap);
     }
     return 0;
 }

@@ -25,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const double number : command.numbers) TIPLOW_FUZZ_CHECK(std::isfinite(number));
         if (command.kind == Command::Kind::Shot) TIPLOW_FUZZ_CHECK(!command.name.empty());
         if (command.kind == Command::Kind::Host) TIPLOW_FUZZ_CHECK(!command.name.empty());
+        // What the runner converts without checking again.
+        using tiplow::headless::kMaxFramesPerCommand;
+        if (command.kind == Command::Kind::Seed)
+            TIPLOW_FUZZ_CHECK(command.numbers[0] >= 0 && command.numbers[0] <= tiplow::headless::kMaxSeed);
+        if (command.kind == Command::Kind::Frames)
+            TIPLOW_FUZZ_CHECK(command.numbers[0] >= 0 && command.numbers[0] <= kMaxFramesPerCommand);
+        if (command.kind == Command::Kind::Wait)
+            TIPLOW_FUZZ_CHECK(command.numbers[0] >= 0 && command.numbers[0] * 60 <= kMaxFramesPerCommand);
+        if (command.kind == Command::Kind::Drag)
+            TIPLOW_FUZZ_CHECK(command.numbers[4] >= 1 && command.numbers[4] <= kMaxFramesPerCommand);
     }
     return 0;
 }
