@@ -36,11 +36,10 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 77
 fi
 
-# The preset's cache values, so any folder (the dev tree's sub-build) gets the same build.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DTIPLOW_SANITIZE=OFF -DTIPLOW_FUZZ=ON \
-  -DTIPLOW_BUILD_TESTS=OFF -DTIPLOW_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 77; }
+# The fuzz preset in any folder (the dev tree's smoke test builds its own).
+mkdir -p "$build"
+(cd "$root" && cmake --preset fuzz -B "$build") >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 77; }
 cmake --build "$build" -j"$jobs" --target $(for t in $targets; do printf 'fuzz-%s ' "$t"; done)
 
 pids=""
