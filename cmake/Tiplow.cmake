@@ -5,6 +5,17 @@ if(TIPLOW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every library of the fuzz build carries libFuzzer's coverage hooks, so the fuzzers see into
+# the engine code they call; only the fuzz programs link libFuzzer's main.
+if(TIPLOW_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TIPLOW_FUZZ needs clang (libFuzzer): use the fuzz preset")
+  endif()
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Header-only packages from Debian, added as system folders so their warnings stay theirs.
 find_path(TIPLOW_STB_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(TIPLOW_RAPIDXML_DIR rapidxml.hpp PATHS /usr/include/rapidxml NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs, with apt-get, whatever this project needs that a Debian 12 machine is missing:
 # compilers and libraries, the asset-pack tools, the JDK for the JNI test, SDL2 and Xvfb for
-# the desktop build and its tests, Emscripten and Chromium for the browser build. (npm comes
-# with the machine's Node.js; Debian's npm package conflicts with it.)
+# the desktop build and its tests, Emscripten and Chromium for the browser build, clang and
+# its libFuzzer runtime for the fuzz targets. (npm comes with the machine's Node.js; Debian's
+# npm package conflicts with it.)
 set -eu
 
 packages="
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev nlohmann-json3-dev librapidxml-dev libcurl4-openssl-dev
   python3 python3-cairo python3-numpy python3-fonttools fonts-dejavu-core librsvg2-bin

@@ -1,6 +1,7 @@
 // Decoded images and the cache that loads each file once, by name.
 #include "engine/core/Texture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -22,9 +23,63 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
       rgba_(std::move(rgba)),
       placeholder_(placeholder) {}
 
+namespace {
+
+// Far above any picture of the game (the canvas is 768 x 1024), far below what a phone can
+// hold decoded: 64 MiB of RGBA.
+constexpr std::uint32_t kMaxPngSide = 8192;
+constexpr std::uint64_t kMaxPngPixels = 4096ull * 4096ull;
+
+std::uint32_t readBe32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+// stb_image trusts the file's own numbers for its allocations: it grows its buffer to the
+// length a chunk claims before reading it, and reserves width x height x channels from the
+// header alone. So a few hundred bytes could make it ask for gigabytes. This walks the chunks
+// first and refuses lengths past the end of the data and sizes past the limits above. It also
+// refuses an empty first image-data chunk, which stb copies into its not yet allocated buffer
+// (a null pointer to memcpy); no encoder writes one. Data ending before the end chunk is
+// refused as well.
+bool withinPngLimits(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kSignature = 8;
+    constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
+    std::size_t at = kSignature;
+    bool imageData = false;
+    while (size - at >= kChunkOverhead) {
+        const std::uint32_t length = readBe32(data + at);
+        if (length > size - at - kChunkOverhead) return false;
+        const std::uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length == 0 && !imageData) return false;
+            imageData = true;
+        }
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 8) {
+            const std::uint32_t width = readBe32(type + 4);
+            const std::uint32_t height = readBe32(type + 8);
+            if (width > kMaxPngSide || height > kMaxPngSide ||
+                std::uint64_t(width) * height > kMaxPngPixels) {
+                return false;
+            }
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        at += kChunkOverhead + length;
+    }
+    // stb needs the end chunk to finish an image, so nothing decodable is lost here; a chunk
+    // cut short would reach stb's copy above with its length and type but not its CRC.
+    return false;
+}
+
+}  // namespace
+
 RefPtr<Texture> Texture::decodePng(const std::string& name, const std::uint8_t* data,
                                    std::size_t size) {
-    if (size == 0 || size > 0x7fffffff) return nullptr;
+    if (size < 8 || size > 0x7fffffff) return nullptr;
+    if (!withinPngLimits(data, size)) {
+        stbi__err("limits", "chunk past the end of the file, or picture too large");
+        return nullptr;
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
     if (!pixels) return nullptr;

@@ -79,11 +79,19 @@ void ParticleEmitter::update(float dt) {
         double window = dt;
         if (def_.duration >= 0.0f) window = std::min(window, double(def_.duration) - elapsed_);
         emitCarry_ += double(def_.effectiveEmissionRate()) * window;
-        const double whole = std::floor(emitCarry_);
-        emitCarry_ -= whole;
         const std::size_t room = std::size_t(std::max(def_.maxParticles, 0)) - particles_.size();
         // A full system drops what it could not emit instead of bursting once room appears.
-        emit(std::min(room, std::size_t(whole)));
+        // The carry is compared before it is converted: a file may ask for a rate (or a
+        // lifespan so short) that no integer holds, even an infinite one.
+        std::size_t count = room;
+        if (emitCarry_ < double(room)) {
+            const double whole = std::floor(emitCarry_);
+            count = std::size_t(whole);
+            emitCarry_ -= whole;
+        } else {
+            emitCarry_ = 0.0;
+        }
+        emit(count);
     }
     elapsed_ += dt;
 }

@@ -29,7 +29,6 @@ constexpr Shape kShapes[] = {
     {"quit", Command::Kind::Quit, 0},
 };
 
-constexpr long kMaxFramesPerCommand = 6'000'000;  // a little over a day of play
 
 bool parseNumber(const std::string& word, double& out) {
     if (word.empty()) return false;
@@ -99,16 +98,21 @@ std::optional<ScriptError> parseLine(const std::string& text, int line, Command&
         const bool needsCount = shape.kind == Command::Kind::Frames || shape.kind == Command::Kind::Seed;
         if (needsCount && (cmd.numbers[0] < 0 || cmd.numbers[0] != std::floor(cmd.numbers[0])))
             return fail(word + ": expected a whole number >= 0");
+        // The runner seeds a 32-bit generator; a larger number has no seed to become.
+        if (shape.kind == Command::Kind::Seed && cmd.numbers[0] > double(kMaxSeed))
+            return fail("seed: at most " + std::to_string(kMaxSeed));
         if (shape.kind == Command::Kind::Wait && cmd.numbers[0] < 0)
             return fail("wait: expected seconds >= 0");
-        // A typo like "wait 1e9" must not hang the runner for days.
-        const double frames = shape.kind == Command::Kind::Wait ? cmd.numbers[0] * 60
-                              : shape.kind == Command::Kind::Frames ? cmd.numbers[0] : 0;
-        if (frames > kMaxFramesPerCommand)
-            return fail(word + ": at most " + std::to_string(kMaxFramesPerCommand) + " frames at once");
         if (shape.kind == Command::Kind::Drag &&
             (cmd.numbers[4] < 1 || cmd.numbers[4] != std::floor(cmd.numbers[4])))
             return fail("drag: the number of moves must be a whole number >= 1");
+        // A typo like "wait 1e9" must not hang the runner for days; a drag plays a frame a move.
+        const double frames = shape.kind == Command::Kind::Wait     ? cmd.numbers[0] * 60
+                              : shape.kind == Command::Kind::Frames ? cmd.numbers[0]
+                              : shape.kind == Command::Kind::Drag   ? cmd.numbers[4]
+                                                                    : 0;
+        if (frames > kMaxFramesPerCommand)
+            return fail(word + ": at most " + std::to_string(kMaxFramesPerCommand) + " frames at once");
         return std::nullopt;
     }
     return fail("unknown command: " + word);

@@ -1,6 +1,7 @@
 // The headless runner's script: one command per line, parsed and checked before anything runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct Command {
     std::string name;             // host call-back name, or the shot's file
     std::string argument;         // host call-back argument (rest of the line)
 };
+
+// Bounds the parser enforces, so the runner can convert and loop without checking again.
+inline constexpr long kMaxFramesPerCommand = 6'000'000;  // a little over a day of play
+inline constexpr std::uint32_t kMaxSeed = 0xffffffffu;
 
 struct ScriptError {
     int line = 0;

@@ -1,8 +1,24 @@
 // The texture cache: loaded once, placeholders for missing and broken files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TIPLOW_ALLOCATION_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIPLOW_ALLOCATION_HOOKS 1
+#endif
+#endif
+#ifdef TIPLOW_ALLOCATION_HOOKS
+// From the sanitizer runtime; g++ 12 ships no header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
+#endif
 
 #include "engine/core/Sprite.h"
 #include "engine/core/Texture.h"
@@ -63,6 +79,76 @@ TEST_F(TextureTest, MissingAndBrokenImagesGiveAVisiblePlaceholderAndOneLogLine) 
         Sprite::create(name);  // cached: no second line
         EXPECT_EQ(logs.size(), 1u) << name;
     }
+}
+
+// The largest single allocation while `run` runs; the sanitizer's hooks see every malloc.
+template <class Run>
+std::size_t largestAllocation(Run run) {
+#ifdef TIPLOW_ALLOCATION_HOOKS
+    static std::atomic<bool> watching{false};
+    static std::atomic<std::size_t> largest{0};
+    static const bool installed = [] {
+        __sanitizer_install_malloc_and_free_hooks(
+            [](const volatile void*, std::size_t size) {
+                if (watching && size > largest) largest = size;
+            },
+            [](const volatile void*) {});
+        return true;
+    }();
+    (void)installed;
+    largest = 0;
+    watching = true;
+    run();
+    watching = false;
+    return largest;
+#else
+    run();
+    return 0;
+#endif
+}
+
+std::vector<std::uint8_t> tinyPng() {
+    return std::vector<std::uint8_t>(kTinyPng, kTinyPng + sizeof kTinyPng);
+}
+
+// A few hundred bytes whose own numbers ask for gigabytes: a chunk that claims more bytes than
+// the file has (stb grew its buffer to the claim before reading), and a header announcing a
+// picture far larger than any the game draws (stb reserved it before decoding).
+TEST(TextureDecode, NumbersInTheFileNeverBecomeAHugeAllocation) {
+    std::vector<std::uint8_t> longChunk = tinyPng();
+    const std::uint8_t claim[] = {0x5d, 0x18, 0x00, 0x3a, 'I', 'D', 'A', 'T', 1, 2, 3, 4};
+    longChunk.insert(longChunk.begin() + 33, std::begin(claim), std::end(claim));
+
+    std::vector<std::uint8_t> hugeHeader = tinyPng();
+    const std::uint8_t side[] = {0x00, 0x00, 0x40, 0x00};  // 16384
+    std::memcpy(&hugeHeader[16], side, 4);
+    std::memcpy(&hugeHeader[20], side, 4);
+
+    std::vector<std::uint8_t> tooManyPixels = tinyPng();
+    const std::uint8_t wide[] = {0x00, 0x00, 0x20, 0x00};  // 8192 x 8192: each side allowed
+    std::memcpy(&tooManyPixels[16], wide, 4);
+    std::memcpy(&tooManyPixels[20], wide, 4);
+
+    for (const auto* png : {&longChunk, &hugeHeader, &tooManyPixels}) {
+        RefPtr<Texture> texture;
+        const std::size_t largest = largestAllocation(
+            [&] { texture = Texture::decodePng("claim.png", png->data(), png->size()); });
+        EXPECT_FALSE(texture);
+        EXPECT_LT(largest, std::size_t(1) << 20);
+    }
+    EXPECT_TRUE(Texture::decodePng("tiny.png", kTinyPng, sizeof kTinyPng));
+}
+
+// stb copies an empty first IDAT into its buffer before allocating it: memcpy from a null
+// pointer, undefined even for zero bytes. Such a file is refused before stb sees it.
+TEST(TextureDecode, AnEmptyFirstImageDataChunkIsRefused) {
+    std::vector<std::uint8_t> png = tinyPng();
+    const std::uint8_t empty[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    png.insert(png.begin() + 33, std::begin(empty), std::end(empty));
+    EXPECT_FALSE(Texture::decodePng("empty-idat.png", png.data(), png.size()));
+    // The same chunk cut short before its CRC, at the end of the file.
+    png.resize(33 + 10);
+    EXPECT_FALSE(Texture::decodePng("cut-idat.png", png.data(), png.size()));
 }
 
 }  // namespace

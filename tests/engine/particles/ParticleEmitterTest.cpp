@@ -63,6 +63,25 @@ TEST(ParticleEmitter, EmitsAtItsRateWithFractionsCarriedOver) {
     }
 }
 
+// Rates no integer holds, which the reader accepts: up to FLT_MAX, or maxParticles over a
+// lifespan so short that the quotient is infinite. They fill the system, nothing more.
+TEST(ParticleEmitter, AHugeOrInfiniteRateFillsTheSystemAndKeepsEmitting) {
+    ParticleDefinition huge = still(10, 0.5f);
+    huge.emissionRate = 1e30f;
+    ParticleDefinition infinite = still(10, 1e-40f);
+    ASSERT_TRUE(std::isinf(infinite.effectiveEmissionRate()));
+    for (const ParticleDefinition& d : {huge, infinite}) {
+        ParticleEmitter emitter(d, noVariance());
+        emitter.update(kFrame);
+        EXPECT_EQ(emitter.particleCount(), 10u);
+        run(emitter, 1.0f);
+        EXPECT_EQ(emitter.particleCount(), 10u);
+    }
+    ParticleEmitter refills(huge, noVariance());
+    run(refills, 2.0f);  // particles die at 0.5 s and are replaced at once
+    EXPECT_EQ(refills.particleCount(), 10u);
+}
+
 TEST(ParticleEmitter, SteadyStateStaysWithinMaxParticlesWithoutReallocating) {
     ParticleEmitter emitter(still(60, 1.0f), noVariance());
     run(emitter, 0.1f);

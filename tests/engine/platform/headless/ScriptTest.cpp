@@ -65,6 +65,11 @@ TEST(ScriptTest, ReportsTheFirstBadLine) {
         {"drag 0 0 1 1 0\n", 1, "whole number >= 1"},
         {"wait nan\n", 1, "not a number"},
         {"wait 1e9\n", 1, "at most"},
+        // The runner turns these into a 32-bit seed and an int count of moves, a frame each.
+        {"seed 4294967296\n", 1, "seed: at most 4294967295"},
+        {"seed 1e300\n", 1, "seed: at most"},
+        {"drag 0 0 1 1 6000001\n", 1, "drag: at most 6000000 frames"},
+        {"drag 0 0 1 1 1e10\n", 1, "drag: at most"},
         {"shot\n", 1, "missing file"},
         {"host\n", 1, "missing call-back"},
         {"\n# ok\ndump extra\n", 3, "expected 0"},
