@@ -117,6 +117,11 @@ void setDeathContext(const char* text) {
 Monkey::Monkey(tiplow::headless::HeadlessRunner& runner, MonkeyOptions options)
     : runner_(runner), options_(options), rng_(options.seed) {}
 
+Monkey::~Monkey() {
+    runner_.setEventSink(nullptr);
+    if (Engine::get().events() == this) Engine::get().setEventSink(nullptr);
+}
+
 // --- what the game reports -----------------------------------------------------------------
 
 void Monkey::emit(nlohmann::json event) {
@@ -174,7 +179,6 @@ Counts Monkey::counts() const {
     return c;
 }
 
-std::uint64_t Monkey::frames() const { return runner_.frame(); }
 
 // --- commands ----------------------------------------------------------------------------------
 
@@ -200,7 +204,9 @@ bool Monkey::command(const std::string& line) {
                   static_cast<unsigned long long>(played_), static_cast<unsigned long long>(runner_.frame()),
                   scene_.c_str(), line.c_str());
     setDeathContext(context);
-    return runner_.execute(script.commands.front());
+    const bool ok = runner_.execute(script.commands.front());
+    lastFrame_ = runner_.frame();
+    return ok;
 }
 
 void Monkey::touchLine(const char* verb, Vec2 p, int finger) {

@@ -53,6 +53,11 @@ class Monkey : public tiplow::EventSink {
 public:
     // The monkey must be the runner's event sink (set before the runner starts).
     Monkey(tiplow::headless::HeadlessRunner& runner, MonkeyOptions options);
+    // Hands the events back to the runner (which must outlive the monkey): the game's last
+    // sounds and log lines come while the runner ends it.
+    ~Monkey() override;
+    Monkey(const Monkey&) = delete;
+    Monkey& operator=(const Monkey&) = delete;
 
     void emit(nlohmann::json event) override;
 
@@ -66,7 +71,7 @@ public:
     [[nodiscard]] const std::map<std::string, SceneStats>& scenes() const { return stats_; }
     [[nodiscard]] const std::vector<std::string>& faults() const { return faults_; }
     [[nodiscard]] std::uint64_t eventsPlayed() const { return played_; }
-    [[nodiscard]] std::uint64_t frames() const;
+    [[nodiscard]] std::uint64_t frames() const { return lastFrame_; }  // frames played so far
 
 private:
     struct Target {

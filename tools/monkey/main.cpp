@@ -71,10 +71,7 @@ int main(int argc, char** argv) {
 
     monkey::installDeathReport();
     const auto started = std::chrono::steady_clock::now();
-    // The runner ends the game (and its scenes report their last sounds) before the monkey,
-    // their event sink, goes.
-    auto runnerHolder = std::make_unique<tiplow::headless::HeadlessRunner>(options, std::cout);
-    tiplow::headless::HeadlessRunner& runner = *runnerHolder;
+    tiplow::headless::HeadlessRunner runner(options, std::cout);
     monkey::MonkeyOptions monkeyOptions;
     monkeyOptions.seed = std::uint32_t(seed);
     monkeyOptions.record = record.is_open() ? &record : nullptr;
@@ -85,7 +82,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     monkey.play(events);
-    runnerHolder.reset();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     rusage usage{};
