@@ -449,14 +449,17 @@ bool Monkey::waitForSceneChange(double seconds) {
     return generation_ != before;
 }
 
+const Monkey::Target* Monkey::findTarget(const std::string& image) const {
+    for (const Target& t : targets_)
+        if (t.image == image) return &t;
+    return nullptr;
+}
+
 bool Monkey::tapImage(const std::string& image) {
     collectTargets();
-    for (const Target& t : targets_) {
-        if (t.image != image) continue;
-        tap({t.box.origin.x + t.box.size.width / 2, t.box.origin.y + t.box.size.height / 2});
-        return true;
-    }
-    return false;
+    const Target* t = findTarget(image);
+    if (t) tap({t->box.midX(), t->box.midY()});
+    return t != nullptr;
 }
 
 bool Monkey::leaveActivity() {
@@ -469,14 +472,26 @@ bool Monkey::leaveActivity() {
             if (waitForSceneChange(kLeaveSeconds)) return true;
             fault("the back key does not lead out of " + scene_);
         } else {
-            const bool gear = tapImage(kGearButton);
-            command("wait 0.6");
-            const bool home = tapImage(kHomeButton);
-            if (waitForSceneChange(kLeaveSeconds)) return true;
+            // The gear folds the panel out, or back in when it is out already; folded, the
+            // home button sits under the gear. Tap home once it is out, the gear until then.
+            bool gear = false, home = false;
+            for (int round = 0; round < 3 && !home; ++round) {
+                collectTargets();
+                const Target* homeButton = findTarget(kHomeButton);
+                const Target* gearButton = findTarget(kGearButton);
+                const bool folded = homeButton && gearButton &&
+                                    homeButton->box.containsPoint({gearButton->box.midX(), gearButton->box.midY()});
+                if (homeButton && !folded) {
+                    home = tapImage(kHomeButton);
+                } else {
+                    gear = tapImage(kGearButton) || gear;
+                    command("wait 0.6");
+                }
+            }
+            if (home && waitForSceneChange(kLeaveSeconds)) return true;
             std::string text = "the home path (gear ";
-            text.append(gear ? "found" : "missing").append(", home ").append(home ? "found" : "missing");
+            text.append(gear ? "tapped" : "missing").append(", home ").append(home ? "tapped" : "never out");
             fault(text.append(") does not lead out of ").append(scene_));
-            command("wait 0.6");  // the gear may have just folded the panel: let it settle
         }
     }
     return false;

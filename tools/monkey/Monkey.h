@@ -106,6 +106,7 @@ private:
     void leaveTitle();
     void leaveChooser();
     bool tapImage(const std::string& image);
+    [[nodiscard]] const Target* findTarget(const std::string& image) const;
 
     // Points.
     [[nodiscard]] tiplow::Vec2 randomPoint();
