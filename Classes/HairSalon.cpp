@@ -602,7 +602,7 @@ void HairSalon::dryerStep(Vec2 p) {
 void HairSalon::startToolSounds(int dispatchIndex) {
     const ToolRow& row = kDispatch[dispatchIndex];
     if (row.voice && !row.voiceAfterLoop) sound().playEffect(row.voice, false);
-    sound().playEffect(row.loop, true);
+    toolLoopId_ = sound().playEffect(row.loop, true);
     if (row.voice && row.voiceAfterLoop) sound().playEffect(row.voice, false);
 }
 
@@ -639,6 +639,13 @@ void HairSalon::endTouch(const TouchSet& touches) {
         }
     }
     Check_Shadow();
+}
+
+void HairSalon::onExit() {
+    // Stopping by id: stopping every effect would also cut the next scene's first voice.
+    if (toolLoopId_ != 0) sound().stopEffect(toolLoopId_);
+    toolLoopId_ = 0;
+    Layer::onExit();
 }
 
 void HairSalon::onKeyBackClicked() {

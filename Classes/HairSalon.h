@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/audio/SoundEngine.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -84,6 +85,9 @@ public:
     // A cancelled touch ends like a lifted one, so no loop or flutter is left running.
     void onTouchesCancelled(const tiplow::TouchSet& touches) override;
     void onKeyBackClicked() override;
+    // The tool's loop stops with the salon: a scene change can come while a finger is still
+    // dragging a tool (the back key, the panel's buttons), and its lift then never arrives.
+    void onExit() override;
 
     // Live foam bubbles and water drops by tag, in tag order (what a scan of every tag ever
     // handed out would find, without visiting the gaps).
@@ -169,4 +173,5 @@ private:
 
     std::map<int, tiplow::Sprite*> liveBubbles_;
     std::map<int, tiplow::Sprite*> liveDrops_;
+    tiplow::SoundEngine::EffectId toolLoopId_ = 0;  // the sound engine's id of the tool's loop; 0: none started
 };

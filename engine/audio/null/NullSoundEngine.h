@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_set>
 
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Engine.h"
@@ -22,14 +23,25 @@ public:
     EffectId playEffect(const std::string& file, bool loop) override {
         // Skipping 0 on wrap-around keeps 0 free as "no effect" for callers.
         if (++lastId_ == 0) ++lastId_;
+        if (loop) loops_.insert(lastId_);
         report({{"ev", "effect"}, {"file", file}, {"loop", loop}, {"id", lastId_}});
         return lastId_;
     }
 
     // Stale or unknown ids are still reported: the event records what the game asked for.
-    void stopEffect(EffectId id) override { report({{"ev", "effect_stop"}, {"id", id}}); }
+    void stopEffect(EffectId id) override {
+        loops_.erase(id);
+        report({{"ev", "effect_stop"}, {"id", id}});
+    }
 
-    void stopAllEffects() override { report({{"ev", "effects_stop_all"}}); }
+    void stopAllEffects() override {
+        loops_.clear();
+        report({{"ev", "effects_stop_all"}});
+    }
+
+    // Looping effects started and not stopped: the handles a real device would still hold
+    // (a one-shot effect here ends as it starts).
+    [[nodiscard]] std::size_t playingLoopCount() const { return loops_.size(); }
 
     void setEffectsVolume(float volume) override {
         effectsVolume_ = clampVolume(volume);
@@ -59,6 +71,7 @@ private:
     }
 
     EffectId lastId_ = 0;
+    std::unordered_set<EffectId> loops_;
     float effectsVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
 };

@@ -145,7 +145,7 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     engine.reset();
     engine.setEventSink(nullptr);
     // Before the settings load: what they log on a damaged file must reach the events too.
-    engine.setLogSink([this](const std::string& line) { sink_.emit({{"ev", "log"}, {"text", line}}); });
+    engine.setLogSink([this](const std::string& line) { events_->emit({{"ev", "log"}, {"text", line}}); });
 
     EngineServices services;
     // In memory unless a file is named, so test runs repeat.
@@ -170,16 +170,16 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     dispatcher_ = dispatcher.get();
     engine.setLayerInput(std::move(dispatcher));
 
-    engine.setEventSink(&sink_);
+    engine.setEventSink(events_);
     engine.setMessageBoxSink([this](const std::string& title, const std::string& text) {
-        sink_.emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
+        events_->emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
     });
     engine.director().setFrameSize({float(options_.frameW), float(options_.frameH)});
     engine.director().setSceneListener([this](Scene* scene) {
         // A screen's scene holds its layer as the first child; report that class.
         const auto& children = scene->getChildren();
         const char* name = children.empty() ? scene->className() : children.front()->className();
-        sink_.emit({{"ev", "scene"}, {"name", name}});
+        events_->emit({{"ev", "scene"}, {"name", name}});
     });
 
     app_ = std::move(app);
@@ -200,7 +200,7 @@ void HeadlessRunner::advanceFrames(std::uint64_t n) {
 }
 
 void HeadlessRunner::reportError(int line, const std::string& text) {
-    sink_.emit({{"ev", "error"}, {"line", line}, {"text", text}});
+    events_->emit({{"ev", "error"}, {"line", line}, {"text", text}});
 }
 
 void HeadlessRunner::touch(TouchPhase phase, double x, double y, int finger) {
@@ -223,7 +223,7 @@ void HeadlessRunner::dump() {
     struct Walker {
         HeadlessRunner& self;
         void walk(Node& node, const std::string& path) {
-            self.sink_.emit(nodeEvent(node, path));
+            self.events_->emit(nodeEvent(node, path));
             const auto children = node.getChildren();  // a copy: emitting never changes it
             for (std::size_t i = 0; i < children.size(); ++i)
                 walk(*children[i], path + "/" + std::to_string(i));
@@ -286,14 +286,14 @@ bool HeadlessRunner::execute(const Command& cmd) {
         case K::Globals: {
             nlohmann::json ev = app_ ? app_->globals() : nlohmann::json::object();
             ev["ev"] = "globals";
-            sink_.emit(ev);
+            events_->emit(ev);
             break;
         }
         case K::Settings: {
             nlohmann::json ev = engine.settings().snapshot();
             if (!ev.is_object()) ev = nlohmann::json::object();
             ev["ev"] = "settings";
-            sink_.emit(ev);
+            events_->emit(ev);
             break;
         }
         case K::Shot: {

@@ -49,16 +49,21 @@ public:
     HeadlessRunner(Options options, std::ostream& out);
     ~HeadlessRunner();
 
+    // Before start(): events go to `sink` as objects instead of JSON lines (a tool that reads
+    // them, such as the monkey). The sink must outlive the runner; null restores the lines.
+    void setEventSink(EventSink* sink) { events_ = sink ? sink : &sink_; }
+
     // Sets up the engine and starts the application. False if start-up failed (logged).
     bool start(std::unique_ptr<Application> app);
     // Runs a parsed script; returns the process exit status (0, or 2 after a script error).
     int run(const Script& script);
+    // Runs one command; false after a script error (already reported).
+    bool execute(const Command& cmd);
 
     void advanceFrames(std::uint64_t n);
     [[nodiscard]] std::uint64_t frame() const { return frame_; }
 
 private:
-    bool execute(const Command& cmd);  // false: stop with an error (already reported)
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void touch(TouchPhase phase, double designX, double designY, int finger = 0);
     void dump();
@@ -67,6 +72,7 @@ private:
     Options options_;
     std::ostream& out_;
     JsonLineSink sink_;
+    EventSink* events_ = &sink_;
     std::unique_ptr<Application> app_;
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
     std::uint64_t frame_ = 0;

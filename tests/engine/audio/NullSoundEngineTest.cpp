@@ -46,6 +46,21 @@ TEST_F(NullSoundEngineTest, IdsAreNonZeroAndNeverReusedEvenAfterStops) {
     EXPECT_EQ(seen.size(), 150u);
 }
 
+TEST_F(NullSoundEngineTest, CountsLoopsUntilStoppedAndIgnoresOneShots) {
+    const SoundEngine::EffectId shower = sound_.playEffect("Shower.mp3", true);
+    const SoundEngine::EffectId dryer = sound_.playEffect("Dryer.mp3", true);
+    sound_.playEffect("Tap.mp3", false);
+    EXPECT_EQ(sound_.playingLoopCount(), 2u);
+    sound_.stopEffect(shower);
+    sound_.stopEffect(shower);  // stale
+    EXPECT_EQ(sound_.playingLoopCount(), 1u);
+    sound_.playEffect("Shower.mp3", true);
+    sound_.stopAllEffects();
+    EXPECT_EQ(sound_.playingLoopCount(), 0u);
+    sound_.stopEffect(dryer);
+    EXPECT_EQ(sound_.playingLoopCount(), 0u);
+}
+
 struct CallCase {
     const char* name;
     std::function<void(SoundEngine&)> calls;

@@ -347,6 +347,23 @@ TEST_F(SalonTest, BackKeyLeavesForTheChooser) {
     EXPECT_EQ(count("effect", {{"file", "Other button.mp3"}}, from), 1u);
 }
 
+TEST_F(SalonTest, LeavingMidDragStopsTheToolLoop) {
+    const Vec2 a = onStrand(salon->FrontHair[15], 0.3f), b = a + Vec2(60, -40);
+    drag(a, b, 4);  // the shampoo is chosen at the start; its sounds come with the second drag
+    const std::size_t from = mark();
+    down(a);
+    for (int k = 1; k <= 4; ++k) {
+        frames(1);
+        move(a + Vec2(15.0f * float(k), -10.0f * float(k)));
+    }
+    const auto loops = events("effect", {{"loop", true}}, from);
+    ASSERT_EQ(loops.size(), 1u);
+    backKey();  // the finger is still down
+    frames(1);
+    ASSERT_EQ(layerName(), "LevelScreen");
+    EXPECT_EQ(count("effect_stop", {{"id", loops[0]["id"]}}, from), 1u);
+}
+
 struct MoodCase {
     int draw;  // r mod 10
     const char* eyebrows;
