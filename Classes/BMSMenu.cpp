@@ -215,11 +215,27 @@ void BMSMenu::leaveFor(int activity) {
         logf("activity not available: %d", activity);
         return;
     }
-    whichView = activity;
+    const int from = whichView;
+    whichView = activity;  // the next scene's own panel reads it while it is built
+    RefPtr<Scene> next = ActivityRegistry::create(activity);
+    if (!next) {
+        // Nothing to go to: the activity the child is in stays whole.
+        whichView = from;
+        return;
+    }
     RefPtr<BMSMenu> self(this);  // the parent is about to drop this panel
-    if (Node* parent = getParent()) parent->removeAllChildren();
-    if (RefPtr<Scene> next = ActivityRegistry::create(activity))
-        Engine::get().director().replaceScene(next.get());
+    clearParent();
+    Engine::get().director().replaceScene(next.get());
+}
+
+void BMSMenu::clearParent() {
+    Node* parent = getParent();
+    if (!parent) return;
+    // The activity's own timers and actions stop with its children, so none of them can
+    // reach a sprite that is gone before the scene change takes the layer away.
+    parent->stopAllActions();
+    parent->unscheduleAllCallbacks();
+    parent->removeAllChildren();
 }
 
 void BMSMenu::MenuActionAfterClick() {
@@ -228,7 +244,7 @@ void BMSMenu::MenuActionAfterClick() {
         isReplace = false;
         newPopup = false;
         RefPtr<BMSMenu> self(this);
-        if (Node* parent = getParent()) parent->removeAllChildren();
+        clearParent();
         Engine::get().director().setDesignResolutionSize(320, 480);
         Engine::get().director().replaceScene(LevelScreen::scene().get());
     } else if (lastTag_ == kPrevious && whichView == ActivityRegistry::kHairSalon) {

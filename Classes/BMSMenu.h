@@ -27,6 +27,8 @@ private:
     void unfold();
     void fold();
     void leaveFor(int activity);
+    // Stops the activity layer's timers and actions and removes its children.
+    void clearParent();
 
     // Plain pointers into this panel's own tree (rebuilt by setMenuPanel).
     tiplow::Menu* homeMenu_ = nullptr;

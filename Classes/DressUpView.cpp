@@ -248,9 +248,8 @@ void DressUpView::reSetAllScrolls() {
 }
 
 void DressUpView::after(double seconds, void (DressUpView::*fn)()) {
-    runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([this, fn] {
-                                    if (!isTornDown()) (this->*fn)();
-                                })})
+    runAction(Sequence::create(
+                  {DelayTime::create(seconds), CallFunc::create([this, fn] { (this->*fn)(); })})
                   .get());
 }
 
@@ -267,7 +266,7 @@ void DressUpView::setflagTapSound() {
 // --- the button column -------------------------------------------------------------------------
 
 void DressUpView::ButtonAction(MenuItem* item) {
-    if (!item || isTornDown() || !flagTouch) return;
+    if (!item || !flagTouch) return;
     flagTouch = false;
     const int tag = item->getTag();
     if (tag >= 1 && tag <= kCategories) {
@@ -305,14 +304,14 @@ void DressUpView::ButtonAction(MenuItem* item) {
 // --- touches -----------------------------------------------------------------------------------
 
 void DressUpView::onTouchesBegan(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || isTornDown()) return;
+    if (touches.empty() || !touches[0]) return;
     touchLive_ = true;
     touchPoint = touchStart = convertTouchToNodeSpace(*touches[0]);
     idle_.stop();
 }
 
 void DressUpView::onTouchesMoved(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     idle_.stop();
     if (Rect{touchStart.x, touchStart.y, 1, 1}.intersectsRect(panelBackdrop->getBoundingBox()))
@@ -329,7 +328,7 @@ void DressUpView::onTouchesCancelled(const TouchSet& touches) {
 }
 
 void DressUpView::endTouch(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchLive_ = false;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     idle_.start();
@@ -352,7 +351,7 @@ void DressUpView::scheduleSounds() {
 }
 
 void DressUpView::choose(Category c, MenuItem* item) {
-    if (isTornDown() || !choice_ || std::size_t(c) >= choiceRows_.size()) return;
+    if (!choice_ || std::size_t(c) >= choiceRows_.size()) return;
     choice_->choose(choiceRows_[std::size_t(c)], item, touchPoint, flagChoiceReady, flagTapSound);
 }
 

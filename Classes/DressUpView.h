@@ -102,7 +102,6 @@ public:
 
 private:
     bool init();
-    [[nodiscard]] bool isTornDown() const { return getChildrenCount() == 0; }
     void after(double seconds, void (DressUpView::*fn)());
     void choose(Category c, tiplow::MenuItem* item);
     void endTouch(const tiplow::TouchSet& touches);

@@ -36,14 +36,12 @@ void IdleBehaviour::stop() {
     owner_->unschedule("IdleExpression");
 }
 
-// A scene whose children are gone (it is being left) has no pupils to move any more.
 void IdleBehaviour::IdleExpression() {
-    if (!pupils_ || !owner_ || owner_->getChildrenCount() == 0) return;
+    if (!pupils_) return;
     const int r = Engine::get().random().nextInt();
     pupils_->glance(glances_[std::size_t(int(double(r % 10) * 0.4))]);
 }
 
 void IdleBehaviour::scheduleSounds() {
-    if (!owner_ || owner_->getChildrenCount() == 0) return;
     if (const char* voice = kCallOut.pick()) Engine::get().sound().playEffect(voice, false);
 }

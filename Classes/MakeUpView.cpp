@@ -175,9 +175,7 @@ bool MakeUpView::init() {
     flagTouch = flagToolTouched = false;
     after(3.0, &MakeUpView::setTouch);
     lastPage = Which_Page1;
-    schedule("ResetPage", [this](float) {
-        if (!isTornDown()) ResetPage();
-    });
+    schedule("ResetPage", [this](float) { ResetPage(); });
 
     setAllScrolls();
 
@@ -331,9 +329,8 @@ void MakeUpView::setAllScrolls() {
 }
 
 void MakeUpView::after(double seconds, void (MakeUpView::*fn)()) {
-    runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([this, fn] {
-                                    if (!isTornDown()) (this->*fn)();
-                                })})
+    runAction(Sequence::create(
+                  {DelayTime::create(seconds), CallFunc::create([this, fn] { (this->*fn)(); })})
                   .get());
 }
 
@@ -425,7 +422,7 @@ void MakeUpView::EndedAction() {
 // --- touches -----------------------------------------------------------------------------------
 
 void MakeUpView::onTouchesBegan(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || isTornDown()) return;
+    if (touches.empty() || !touches[0]) return;
     touchLive_ = true;
     touchPoint = touchStart = convertTouchToNodeSpace(*touches[0]);
     idle_.stop();
@@ -445,7 +442,7 @@ void MakeUpView::onTouchesBegan(const TouchSet& touches) {
 }
 
 void MakeUpView::onTouchesMoved(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     idle_.stop();
     const Rect start{touchStart.x, touchStart.y, 1, 1};
@@ -463,7 +460,7 @@ void MakeUpView::onTouchesCancelled(const TouchSet& touches) {
 }
 
 void MakeUpView::endTouch(const TouchSet& touches, bool cancelled) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchLive_ = false;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     if (cancelled) {
@@ -502,7 +499,7 @@ void MakeUpView::scheduleSounds() {
 // --- item choices ------------------------------------------------------------------------------
 
 void MakeUpView::choose(Category c, MenuItem* item) {
-    if (isTornDown() || !choice_ || std::size_t(c) >= choiceRows_.size()) return;
+    if (!choice_ || std::size_t(c) >= choiceRows_.size()) return;
     choice_->choose(choiceRows_[std::size_t(c)], item, touchPoint, flagChoiceReady, flagTapSound);
 }
 

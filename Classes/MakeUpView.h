@@ -130,7 +130,6 @@ public:
 
 private:
     bool init();
-    [[nodiscard]] bool isTornDown() const { return getChildrenCount() == 0; }
     void after(double seconds, void (MakeUpView::*fn)());
     void choose(Category c, tiplow::MenuItem* item);
     void endTouch(const tiplow::TouchSet& touches, bool cancelled);

@@ -207,9 +207,7 @@ bool SpaView::init() {
     lastPage = Which_Page1;
 
     armOnce("AutoAction", 3.0f, &SpaView::AutoAction);
-    schedule("ResetPage", [this](float) {
-        if (!isTornDown()) ResetPage();
-    });
+    schedule("ResetPage", [this](float) { ResetPage(); });
     Expression();
     startIdleVoice();
     return true;
@@ -425,28 +423,19 @@ Rect SpaView::faceRect() const {
 // --- helpers -----------------------------------------------------------------------------------
 
 void SpaView::after(double seconds, void (SpaView::*fn)()) {
-    runAction(Sequence::create({DelayTime::create(seconds), CallFunc::create([this, fn] {
-                                    if (!isTornDown()) (this->*fn)();
-                                })})
+    runAction(Sequence::create(
+                  {DelayTime::create(seconds), CallFunc::create([this, fn] { (this->*fn)(); })})
                   .get());
 }
 
 void SpaView::armOnce(const char* key, float seconds, void (SpaView::*fn)()) {
     scheduleOnce(
-        key,
-        [this, fn](float) {
-            if (!isTornDown()) (this->*fn)();
-        },
-        seconds);
+        key, [this, fn](float) { (this->*fn)(); }, seconds);
 }
 
 void SpaView::startIdleVoice() {
     schedule(
-        "scheduleSounds",
-        [this](float) {
-            if (!isTornDown()) scheduleSounds();
-        },
-        20.0f);
+        "scheduleSounds", [this](float) { scheduleSounds(); }, 20.0f);
 }
 
 void SpaView::stopIdleVoice() {
@@ -517,7 +506,7 @@ void SpaView::completionReward() {
 // --- touches -----------------------------------------------------------------------------------
 
 void SpaView::onTouchesBegan(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || isTornDown()) return;
+    if (touches.empty() || !touches[0]) return;
     touchLive_ = true;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     stopIdleVoice();
@@ -558,7 +547,7 @@ void SpaView::onTouchesBegan(const TouchSet& touches) {
 }
 
 void SpaView::onTouchesMoved(const TouchSet& touches) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     stopIdleVoice();
     unschedule("getSpriteOnPoint");
@@ -595,7 +584,7 @@ void SpaView::onTouchesCancelled(const TouchSet& touches) {
 }
 
 void SpaView::endTouch(const TouchSet& touches, bool cancelled) {
-    if (touches.empty() || !touches[0] || !touchLive_ || isTornDown()) return;
+    if (touches.empty() || !touches[0] || !touchLive_) return;
     touchLive_ = false;
     touchPoint = convertTouchToNodeSpace(*touches[0]);
     unschedule("getSpriteOnPoint");
@@ -1218,11 +1207,7 @@ void SpaView::steamingSound() {
     if (!steamer || steamer->getPosition() != offScreenPoint()) return;
     steamSoundId = sound().playEffect("SFX_Steam mashine.mp3", false);
     schedule(
-        "steamingSound",
-        [this](float) {
-            if (!isTornDown()) steamingSound();
-        },
-        1.58f);
+        "steamingSound", [this](float) { steamingSound(); }, 1.58f);
 }
 
 void SpaView::steamDoneSound() {

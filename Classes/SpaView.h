@@ -88,8 +88,8 @@ public:
     [[nodiscard]] BMSMenu* panel() const { return menuPanel; }
 
     // --- state, under the names the spa's design gives it ---------------------------------------
-    // Every sprite pointer is a plain reference into this layer's own tree, valid while the
-    // layer holds its children (see isTornDown).
+    // Every sprite pointer is a plain reference into this layer's own tree and lives as long
+    // as the layer's children.
     tiplow::Sprite* background = nullptr;
     tiplow::Sprite* backEye = nullptr;
     std::array<tiplow::Sprite*, 2> eyeColour{};
@@ -164,10 +164,7 @@ public:
 
 private:
     bool init();
-    // True once the layer's children are gone (the scene is being left): timers and touches
-    // then touch nothing.
-    [[nodiscard]] bool isTornDown() const { return getChildrenCount() == 0; }
-    // Runs `fn` after `seconds` through an action on this layer, unless the layer is torn down.
+    // Runs `fn` after `seconds` through an action on this layer (it dies with the layer).
     void after(double seconds, void (SpaView::*fn)());
     void armOnce(const char* key, float seconds, void (SpaView::*fn)());
     void startIdleVoice();

@@ -3,6 +3,7 @@
 #include "Classes/BMSMenu.h"
 #include "Classes/ScreenLayout.h"
 #include "GameTest.h"
+#include "engine/core/Action.h"
 #include "engine/storage/UserSettings.h"
 
 namespace gametest {
@@ -181,6 +182,37 @@ TEST_F(BMSMenuTest, MissingNextActivityIsLoggedAndTheSceneStays) {
     EXPECT_TRUE(logged("activity not available"));
     EXPECT_EQ(whichView, 3);
     EXPECT_EQ(layerName(), "FakeActivity");
+}
+
+TEST_F(BMSMenuTest, LeavingStopsTheActivityLayersTimersAndActionsWithItsChildren) {
+    useFakeActivities();
+    for (int tag : {Tag::kHome, Tag::kNext}) {
+        BMSMenu* panel = openIn(3);
+        tiplow::RefPtr<tiplow::Layer> activity(layer());
+        int ticks = 0;
+        activity->schedule("tick", [&ticks](float) { ++ticks; }, 0.05f);
+        activity->runAction(tiplow::DelayTime::create(10).get());
+        press(panel, tag);
+        wait(0.25);
+        ASSERT_NE(layer(), activity.get()) << tag;
+        EXPECT_FALSE(activity->isScheduled("tick")) << tag;
+        EXPECT_EQ(activity->getNumberOfRunningActions(), 0u) << tag;
+        EXPECT_EQ(activity->getChildrenCount(), 0u) << tag;
+        const int before = ticks;
+        wait(0.2);
+        EXPECT_EQ(ticks, before) << tag;
+        wait(2.0);  // the panel's lock
+    }
+}
+
+TEST_F(BMSMenuTest, ANextSceneThatFailsToBuildLeavesTheActivityWhole) {
+    ActivityRegistry::set(ActivityRegistry::kHairSalon, [] { return tiplow::RefPtr<tiplow::Scene>(); });
+    BMSMenu* panel = openIn(3);
+    press(panel, Tag::kNext);
+    wait(0.3);
+    EXPECT_EQ(whichView, 3);
+    EXPECT_EQ(layerName(), "FakeActivity");
+    EXPECT_GT(layer()->getChildrenCount(), 0u);
 }
 
 TEST_F(BMSMenuTest, SoundSwitchChangesOnlyTheMusicVolume) {
