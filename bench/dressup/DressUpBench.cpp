@@ -7,6 +7,7 @@
 
 #include "Classes/DressUpView.h"
 #include "Classes/Globals.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Texture.h"
@@ -17,13 +18,8 @@ namespace {
 // Only the building is timed: the first build decodes every image into the texture cache, which
 // keeps them by file name; dropping a scene happens with the clock paused.
 void BM_DressUpSceneBuild(benchmark::State& state) {
+    gamebench::freshEngine(TIPLOW_ASSET_DIR);
     tiplow::Engine& engine = tiplow::Engine::get();
-    engine.reset();
-    engine.setLogSink([](const std::string&) {});
-    engine.setLayerInput(std::make_unique<tiplow::TouchDispatcher>());
-    engine.textures().setSearchPaths({TIPLOW_ASSET_DIR});
-    engine.director().setFrameSize({768, 1024});
-    resetGlobals();
     // Every optional layer chosen, so the build is the largest one.
     flagBlushNo = flagEyeShadowNo = flagEyeLashNo = flagHeadBandNo = flagEarRingNo =
         flagNeckleasNo = flagWhichMask = 3;

@@ -11,6 +11,7 @@
 #include "Classes/Globals.h"
 #include "Classes/MakeUpView.h"
 #include "Classes/MyScroll.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Texture.h"
@@ -23,30 +24,12 @@ namespace {
 using tiplow::Rect;
 using tiplow::Vec2;
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int kFinger = 0;
+using gamebench::director;
+using gamebench::kFrameSeconds;
+using gamebench::runFrames;
+using gamebench::touch;
 
-tiplow::Director& director() { return tiplow::Engine::get().director(); }
-
-void runFrames(int n) {
-    for (int i = 0; i < n; ++i) director().mainLoop(kFrameSeconds);
-}
-
-// Touches go in as the platform sends them: frame pixels, through the dispatcher.
-void touch(void (tiplow::TouchDispatcher::*phase)(const tiplow::TouchDispatcher::TouchPoints&), Vec2 world) {
-    (tiplow::TouchDispatcher::current()->*phase)({{kFinger, director().windowToFrame(world)}});
-}
-
-// A fresh engine with the generated art: thumbnail sizes set the panels' layout and hit tests.
-void freshEngine() {
-    tiplow::Engine& engine = tiplow::Engine::get();
-    engine.reset();
-    engine.setLogSink([](const std::string&) {});
-    engine.setLayerInput(std::make_unique<tiplow::TouchDispatcher>());
-    engine.textures().setSearchPaths({TIPLOW_ASSET_DIR});
-    engine.director().setFrameSize({768, 1024});
-    resetGlobals();
-}
+void freshEngine() { gamebench::freshEngine(TIPLOW_ASSET_DIR); }
 
 MakeUpView* layerOf(const tiplow::Scene& scene) {
     return scene.getChildren().empty() ? nullptr : dynamic_cast<MakeUpView*>(scene.getChildren().front().get());

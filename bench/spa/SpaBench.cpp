@@ -11,6 +11,7 @@
 #include "Classes/Globals.h"
 #include "Classes/MyScroll.h"
 #include "Classes/SpaView.h"
+#include "bench/support/GameBench.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Texture.h"
@@ -24,32 +25,17 @@ using tiplow::Rect;
 using tiplow::Sprite;
 using tiplow::Vec2;
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int kFinger = 0;
-
-tiplow::Director& director() { return tiplow::Engine::get().director(); }
-
-void runFrames(int n) {
-    for (int i = 0; i < n; ++i) director().mainLoop(kFrameSeconds);
-}
-
-// Touches go in as the platform sends them: frame pixels, through the dispatcher.
-void touch(void (tiplow::TouchDispatcher::*phase)(const tiplow::TouchDispatcher::TouchPoints&), Vec2 window) {
-    (tiplow::TouchDispatcher::current()->*phase)({{kFinger, director().windowToFrame(window)}});
-}
+using gamebench::director;
+using gamebench::kFrameSeconds;
+using gamebench::runFrames;
+using gamebench::touch;
 
 // A fresh spa on a fresh engine with the generated art (hit tests depend on the image sizes),
 // past the shelf's 2 s slide-in and the 3 s touch lock.
 SpaView* openSpa() {
-    tiplow::Engine& engine = tiplow::Engine::get();
-    engine.reset();
-    engine.setLogSink([](const std::string&) {});
-    engine.setLayerInput(std::make_unique<tiplow::TouchDispatcher>());
-    engine.textures().setSearchPaths({TIPLOW_ASSET_DIR});
-    engine.director().setFrameSize({768, 1024});
-    resetGlobals();
+    gamebench::freshEngine(TIPLOW_ASSET_DIR);
     tiplow::RefPtr<tiplow::Scene> scene = SpaView::scene();
-    engine.director().runWithScene(scene.get());
+    director().runWithScene(scene.get());
     runFrames(int(3.5f / kFrameSeconds));
     return scene->getChildren().empty() ? nullptr : dynamic_cast<SpaView*>(scene->getChildren().front().get());
 }
