@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,19 @@ extern char** environ;
 namespace crashtest {
 
 inline const std::filesystem::path kRunner = std::filesystem::path(TIPLOW_BINARY_DIR) / "tiplow-headless";
+
+// The settings file as bytes, both ways.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
 
 class RunnerProcess {
 public:

@@ -32,19 +32,9 @@ using tiplow::FileSettings;
 using Value = tiplow::MemorySettings::Value;
 using Values = tiplow::MemorySettings::Values;
 namespace fs = std::filesystem;
+using crashtest::readFile;
+using crashtest::writeFile;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // What a second start finds: four clean-up passes to make, and every key the game writes
 // holding another value than the one it will write. The language keys are only ever read.

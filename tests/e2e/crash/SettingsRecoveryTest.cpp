@@ -20,14 +20,8 @@ using nlohmann::json;
 using tiplow::FileSettings;
 using Values = tiplow::MemorySettings::Values;
 namespace fs = std::filesystem;
+using crashtest::readFile;
 using namespace std::chrono_literals;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string goodText() {
     Values v;
