@@ -16,6 +16,14 @@ if(TIPLOW_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The browser downloads the program before the game can start: small code over fast code (a
+# frame of the game takes microseconds either way), and link-time optimisation drops what the
+# game never calls.
+if(EMSCRIPTEN)
+  add_compile_options(-Oz -flto)
+  add_link_options(-Oz -flto)
+endif()
+
 # Header-only packages from Debian, added as system folders so their warnings stay theirs.
 find_path(TIPLOW_STB_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(TIPLOW_RAPIDXML_DIR rapidxml.hpp PATHS /usr/include/rapidxml NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -261,31 +261,61 @@ class PictureShrinkTest(unittest.TestCase):
 
     def test_each_picture_stays_within_the_limit(self):
         import cairo
+        import numpy as np
 
         def flat(ctx):  # two colours and an anti-aliased edge: a palette holds it
             ctx.set_source_rgba(0.9, 0.4, 0.6, 1)
             ctx.arc(128, 128, 90, 0, 6.3)
             ctx.fill()
 
-        def noise(ctx):  # opaque pixels of random colours, seeded: no palette comes close
-            import numpy as np
-            rgb = np.random.default_rng(7).integers(0, 256, (256, 256, 4), dtype=np.uint8)
+        def pixels(ctx, rgb):
             rgb[..., 3] = 255
             ctx.set_source_surface(cairo.ImageSurface.create_for_data(
-                bytearray(rgb.tobytes()), cairo.FORMAT_ARGB32, 256, 256))
+                bytearray(rgb.tobytes()), cairo.FORMAT_ARGB32, rgb.shape[1], rgb.shape[0]))
             ctx.paint()
 
-        for name, paint, method in (("flat.png", flat, "palette"), ("noise.png", noise, "lossless")):
+        def noise(ctx):  # opaque pixels of random colours, seeded: no palette comes close
+            pixels(ctx, np.random.default_rng(7).integers(0, 256, (256, 256, 4), dtype=np.uint8))
+
+        def sky(dots, shift):
+            """A grainy two-way gradient (more shades than a palette, poor for lossless
+            compression) with `dots` lone pixels `shift` off their neighbours: no palette
+            entry is spent on them, so they move by about `shift`."""
+            def paint(ctx):
+                x = np.arange(256)
+                rgb = np.random.default_rng(3).integers(0, 3, (256, 256, 4), dtype=np.uint8)
+                rgb[..., 2] += (150 + x[None, :] // 3).astype(np.uint8)
+                rgb[..., 1] += (140 + x[:, None] // 3).astype(np.uint8)
+                rgb[..., 0] += 200
+                for i in range(dots):
+                    rgb[17 + i * 13 % 220, 9 + i * 41 % 220, 0] -= shift
+                pixels(ctx, rgb)
+            return paint
+
+        share = self.pngopt.MAX_DITHERED_SHARE * 256 * 256   # lone pixels the dithered rule allows
+        cases = (
+            ("flat.png", flat, "palette"),
+            ("noise.png", noise, "lossless"),
+            ("plain sky.png", sky(0, 0), "palette"),
+            ("a few stars.png", sky(int(share), 24), "dithered"),
+            ("a bright star.png", sky(1, 60), "lossless"),
+            ("too many stars.png", sky(int(share) + 4, 24), "lossless"),
+        )
+        for name, paint, method in cases:
             with self.subTest(name=name):
                 path = self.picture(name, paint)
                 got, rgb, alpha, before = self.pngopt.optimise(path)
                 self.assertEqual(got, method)
                 self.assertLess(os.path.getsize(path), before)
-                measured = self.pngopt.largest_difference(path + ".orig", path)
-                self.assertEqual(measured, (rgb, alpha))
-                self.assertLessEqual(max(measured), self.pngopt.MAX_CHANNEL_DIFF)
-                if method == "lossless":
-                    self.assertEqual(measured, (0, 0))
+                measured = self.pngopt.differences(path + ".orig", path)
+                self.assertEqual(measured[:2], (rgb, alpha))
+                if method == "palette":
+                    self.assertLessEqual(max(rgb, alpha), self.pngopt.MAX_CHANNEL_DIFF)
+                elif method == "dithered":
+                    self.assertLessEqual(max(rgb, alpha), self.pngopt.MAX_DITHERED_DIFF)
+                    self.assertLessEqual(measured[2], self.pngopt.MAX_DITHERED_SHARE)
+                else:
+                    self.assertEqual(measured, (0, 0, 0.0))
                 with open(path, "rb") as f:
                     first = f.read()
                 shutil.copy(path + ".orig", path)

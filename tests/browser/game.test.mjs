@@ -329,6 +329,8 @@ describe('web build', { concurrency: false }, () => {
       const names = gameFiles(first.sent).map((s) => s.path).sort();
       assert.equal(names.length, 4, JSON.stringify(first.sent));
       assert.equal(new Set(names).size, 4, 'no game file twice');
+      // A family's first visit stays light: page, worker, program and pack within 4 MB.
+      assert.ok(bytes(first.sent) <= 4e6, `the first visit sent ${bytes(first.sent)} bytes`);
       const second = await visit(context);
       assert.deepEqual(gameFiles(second.sent), []);
       assert.ok(bytes(second.sent) < 10000, JSON.stringify(second.sent));

@@ -15,9 +15,13 @@ from voice_lines import VOICE_LINES
 
 RATE = 22050                 # every file: mono 16-bit at this rate, then MP3
 VOICE_LIMIT = 2.7            # seconds of audio per voice line; MP3 framing adds < 0.1 s
-# 64 kbps is the lowest CBR rate at this sample rate whose first frame can hold the LAME info
-# tag; without the tag decoders keep the encoder padding and loops gain a gap.
-KBPS = 64
+# Average bit rates (lame's ABR): the first frame is then as large as the LAME info tag needs,
+# whatever the average, so decoders trim the encoder padding and loops stay gapless (a CBR
+# frame at these rates is too small for the tag). At 32 kbps lame keeps what lies below
+# 8.3 kHz: the whole voice but the top of its hiss, and the body of every effect; the title
+# tune keeps up to 10.4 kHz for its bells.
+KBPS = 32
+MUSIC_KBPS = 40
 # Tool loops sit under the voice lines that start with them: about half the voices' level.
 LOOP_RMS = 0.13
 TOOLS = {"flite": "flite", "sox": "sox", "lame": "lame"}   # command -> Debian package
@@ -105,9 +109,9 @@ def _encode(samples, path, kbps, peak, workdir, rms=None):
             scale = min(scale, rms / level)
     src = os.path.join(workdir, "final.wav")
     _write_wav(src, [v * scale for v in samples])
-    # CBR with no replay-gain scan: the bytes depend only on the samples. The LAME info
-    # frame keeps the encoder delay so decoders can trim the padding (gapless loops).
-    _run([_tool("lame"), "--quiet", "--noreplaygain", "-m", "m", "-b", str(kbps), src, path])
+    # No replay-gain scan: the bytes depend only on the samples. The LAME info frame keeps
+    # the encoder delay so decoders can trim the padding (gapless loops).
+    _run([_tool("lame"), "--quiet", "--noreplaygain", "-m", "m", "--abr", str(kbps), src, path])
 
 
 # ---------------------------------------------------------------- synthesis helpers
@@ -717,7 +721,7 @@ def make_effect(name, path):
             for i in range(fade):
                 samples[len(samples) - fade + i] *= 1.0 - (i + 1) / fade
         if name == "MAIN SCREEN.mp3":
-            _encode(samples, path, KBPS, 0.85, wd)
+            _encode(samples, path, MUSIC_KBPS, 0.85, wd)
         elif loop:
             _encode(samples, path, KBPS, 0.85, wd, rms=LOOP_RMS)
         else:
