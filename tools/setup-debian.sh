@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs, with apt-get, whatever this project needs that a Debian 12 machine is missing:
 # compilers and libraries, the asset-pack tools, the JDK for the JNI test, SDL2 and Xvfb for
-# the desktop build and its tests, Emscripten and Chromium for the browser build, clang and
-# its libFuzzer runtime for the fuzz targets. (npm comes with the machine's Node.js; Debian's
-# npm package conflicts with it.)
+# the desktop build and its tests (with jwm, a small window manager, for fullscreen and the
+# minimum size, and xprop to read the window's properties), Emscripten and Chromium for the
+# browser build, clang and its libFuzzer runtime for the fuzz targets. (npm comes with the
+# machine's Node.js; Debian's npm package conflicts with it.)
 set -eu
 
 packages="
@@ -14,7 +15,7 @@ packages="
   flite lame sox libsox-fmt-mp3 pngquant optipng zopfli
   default-jdk-headless
   libsdl2-dev libsdl2-mixer-dev libgl1-mesa-dri libegl1 libgles2
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11-utils jwm
   emscripten nodejs chromium
 "
 

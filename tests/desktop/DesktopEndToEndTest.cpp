@@ -1,13 +1,20 @@
 // The desktop program end to end in a virtual X display: splash and title on screen as the
 // software renderer draws them, a mouse click on play opens the chooser, the back key and
-// tiny windows work, and with no display or no GL it exits with a clear message.
+// tiny windows work, the window tells X its title, icon and minimum size, fullscreen works
+// under a real window manager, and with no display or no GL it exits with a clear message.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +30,8 @@ using test::ChildProcess;
 const std::string kProgram = std::string(TIPLOW_BINARY_DIR) + "/tiplow";
 const std::string kHeadless = std::string(TIPLOW_BINARY_DIR) + "/tiplow-headless";
 constexpr int kW = 600, kH = 800;
+// The smallest window the program lets a window manager make.
+constexpr int kMinW = 240, kMinH = 320;
 // A loaded CI machine under the sanitizers is slow to start: generous, never tight.
 constexpr double kPatience = 90;
 
@@ -71,8 +80,8 @@ protected:
         dir_ = fs::temp_directory_path() / ("tiplow-desktop-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         // -displayfd picks a free display and writes its number: no clash with parallel tests.
-        xvfb_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "800x1100x24", "-nolisten", "tcp"});
+        xvfb_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "Xvfb", "-displayfd", "1", "-screen", "0", screen_, "-nolisten", "tcp"});
         const auto number = xvfb_->readLine(30);
         ASSERT_TRUE(number) << "Xvfb did not start: " << xvfb_->errors();
         display_ = "DISPLAY=:" + *number;
@@ -95,17 +104,37 @@ protected:
         return out;
     }
 
-    // Reads events until one matches; the events read are kept for the failure message.
-    bool waitFor(ChildProcess& p, const std::string& ev, const std::string& key, const std::string& value) {
-        while (auto line = p.readLine(kPatience)) {
+    // Reads events until one matches; the events read are kept for the failure message. The
+    // game prints events every frame, so the patience bounds the whole wait, not each line.
+    std::optional<nlohmann::json> waitUntil(
+        ChildProcess& p, const std::function<bool(const nlohmann::json&)>& match) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto line = p.readLine(kPatience);
+            if (!line) break;
             seen_ += *line + "\n";
-            const auto j = nlohmann::json::parse(*line, nullptr, false);
-            if (j.is_object() && j.value("ev", "") == ev && (key.empty() || (j.contains(key) && (j[key] == value || j[key].dump() == value))))
-                return true;
+            auto j = nlohmann::json::parse(*line, nullptr, false);
+            if (j.is_object() && match(j)) return j;
         }
-        return false;
+        return std::nullopt;
+    }
+    bool waitFor(ChildProcess& p, const std::string& ev, const std::string& key,
+                 const std::string& value) {
+        return bool(waitUntil(p, [&](const nlohmann::json& j) {
+            return j.value("ev", "") == ev &&
+                   (key.empty() ||
+                    (j.contains(key) && (j[key] == value || j[key].dump() == value)));
+        }));
+    }
+    // The id of the game's window, once it is mapped.
+    std::string windowId() const {
+        std::string id = tool("xdotool search --sync --name 'Tiplow Spa Salon' | head -1");
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        return id;
     }
 
+    std::string screen_ = "800x1100x24";
     fs::path dir_;
     std::unique_ptr<ChildProcess> xvfb_;
     std::string display_;
@@ -135,10 +164,10 @@ TEST_F(DesktopEndToEnd, ShowsSplashAndTitleThenAClickOnPlayOpensTheChooser) {
     }
 
     // A real click at the play button: design point (261.3, 465.1) of 768 x 1024, y up.
-    const std::string id = tool("xdotool search --sync --name 'Tiplow Spa Salon' | head -1");
-    ASSERT_FALSE(id.empty());
+    const std::string window = windowId();
+    ASSERT_FALSE(window.empty());
     const int x = int(261.3 * kW / 768), y = int((1024 - 465.1) * kH / 1024);
-    tool("xdotool mousemove --window " + id.substr(0, id.size() - 1) + " " + std::to_string(x) + " " +
+    tool("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
          std::to_string(y) + " click 1");
     ASSERT_TRUE(waitFor(game, "scene", "name", "LevelScreen")) << seen_ << game.errors();
 
@@ -151,7 +180,6 @@ TEST_F(DesktopEndToEnd, ShowsSplashAndTitleThenAClickOnPlayOpensTheChooser) {
 
     // Shrunk to almost nothing and back: the game keeps running; then the back key (Escape)
     // returns to the title.
-    const std::string window = id.substr(0, id.size() - 1);
     // (With no window manager under Xvfb the minimum size is only a hint, so the window does
     // get that small.) Then a wide window: the frame keeps 3:4 in the middle.
     tool("xdotool windowsize " + window + " 2 1");
@@ -164,6 +192,200 @@ TEST_F(DesktopEndToEnd, ShowsSplashAndTitleThenAClickOnPlayOpensTheChooser) {
     EXPECT_TRUE(game.running());
 
     // Closing is a clean exit.
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+}
+
+// Nothing acts on these without a window manager, but X keeps them for the one that will.
+TEST_F(DesktopEndToEnd, TellsXItsTitleIconAndMinimumSize) {
+    if (!test::onPath("xprop"))
+        GTEST_SKIP() << "xprop is not installed (apt-get install x11-utils)";
+    ChildProcess game(
+        {kProgram, "--events", "--window", "600x800", "--settings", path("settings.json")}, env());
+    ASSERT_TRUE(game.started());
+    // The icon comes from the pack after the window opens; by the first frame it is set.
+    ASSERT_TRUE(waitFor(game, "first_frame", "", "")) << seen_ << game.errors();
+    const std::string window = windowId();
+    ASSERT_FALSE(window.empty());
+
+    const std::string hints = tool("xprop -id " + window + " _NET_WM_NAME WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("_NET_WM_NAME(UTF8_STRING) = \"Tiplow Spa Salon\""), std::string::npos)
+        << hints;
+    const std::string minimum =
+        "minimum size: " + std::to_string(kMinW) + " by " + std::to_string(kMinH);
+    EXPECT_NE(hints.find(minimum), std::string::npos) << hints;
+
+    // _NET_WM_ICON is width, height, then one ARGB value a pixel: the title's play button.
+    const std::string icon =
+        tool("xprop -id " + window + " -notype -f _NET_WM_ICON 32c _NET_WM_ICON");
+    const auto equals = icon.find('=');
+    ASSERT_NE(equals, std::string::npos) << icon;
+    std::vector<std::uint32_t> argb;
+    std::istringstream values(icon.substr(equals + 1));
+    for (std::string v; std::getline(values, v, ',');) argb.push_back(std::uint32_t(std::stoul(v)));
+    const auto art = loadPng(std::string(TIPLOW_BINARY_DIR) + "/assets/play-button.png");
+    ASSERT_TRUE(art);
+    ASSERT_GE(argb.size(), 2u);
+    ASSERT_EQ(argb[0], std::uint32_t(art->width()));
+    ASSERT_EQ(argb[1], std::uint32_t(art->height()));
+    ASSERT_EQ(argb.size(), 2 + art->pixels().size() / 4);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 2 < argb.size(); ++i) {
+        const std::uint8_t* p = &art->pixels()[i * 4];
+        const std::uint32_t want = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        if (argb[i + 2] != want) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "icon pixels that are not the play button's";
+
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+}
+
+// Fullscreen and the minimum size need a window manager to honour them. jwm is small and
+// follows the EWMH; a landscape screen makes fullscreen letterbox the portrait frame.
+class DesktopUnderAWindowManager : public DesktopEndToEnd {
+protected:
+    static constexpr int kScreenW = 1280, kScreenH = 720, kWindowW = 450, kWindowH = 600;
+
+    DesktopUnderAWindowManager() { screen_ = "1280x720x24"; }
+    void SetUp() override {
+        for (const char* tool : {"jwm", "xprop"})
+            if (!test::onPath(tool))
+                GTEST_SKIP() << tool << " is not installed (apt-get install jwm x11-utils)";
+        DesktopEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // An empty configuration: no panel taking screen space, no keys of its own.
+        std::ofstream(path("jwmrc")) << "<?xml version=\"1.0\"?><JWM></JWM>\n";
+        wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{"jwm", "-f", path("jwmrc")},
+                                             env());
+        // A window mapped before the manager took over the screen would be adopted later, not
+        // managed from the start as a player's is.
+        ASSERT_TRUE(until([&] {
+            return tool("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                   std::string::npos;
+        })) << "jwm did not start: "
+            << wm_->errors();
+    }
+    void TearDown() override {
+        wm_.reset();
+        DesktopEndToEnd::TearDown();
+    }
+
+    // Polls for what X shows, which follows the game's events by a frame or more.
+    bool until(const std::function<bool()>& done) const {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+        for (; std::chrono::steady_clock::now() < deadline; usleep(100'000))
+            if (done()) return true;
+        return false;
+    }
+
+    // After `key` (none: the start with --fullscreen) the game says it is in or out of
+    // fullscreen and reports the window's new size; the frame it draws keeps the art's shape.
+    std::optional<nlohmann::json> toggle(ChildProcess& game, const std::string& window,
+                                         const char* key, bool on) {
+        if (key) tool("xdotool key --window " + window + " " + key);
+        const auto toggled = waitUntil(game, [](const nlohmann::json& j) {
+            return j.value("ev", "") == "fullscreen" ||
+                   (j.value("ev", "") == "log" &&
+                    j.value("text", "").starts_with("fullscreen refused"));
+        });
+        if (!toggled) {
+            ADD_FAILURE() << "no fullscreen event after " << (key ? key : "--fullscreen") << "\n"
+                          << seen_;
+            return std::nullopt;
+        }
+        if ((*toggled)["ev"] == "log") {
+            EXPECT_TRUE(game.running()) << "a refused toggle stopped the game";
+            ADD_FAILURE() << "jwm honours fullscreen, yet " << (*toggled)["text"];
+            return std::nullopt;
+        }
+        if ((*toggled)["on"] != on) {
+            ADD_FAILURE() << "fullscreen " << (*toggled)["on"] << " after " << key;
+            return std::nullopt;
+        }
+        const int w = on ? kScreenW : kWindowW, h = on ? kScreenH : kWindowH;
+        auto frame = waitUntil(game, [&](const nlohmann::json& j) {
+            return j.value("ev", "") == "frame" && j["window_w"] == w && j["window_h"] == h;
+        });
+        if (!frame) {
+            ADD_FAILURE() << "no " << w << " x " << h << " window after "
+                          << (key ? key : "--fullscreen") << "\n"
+                          << seen_;
+            return std::nullopt;
+        }
+        const int fw = (*frame)["w"], fh = (*frame)["h"], fx = (*frame)["x"], fy = (*frame)["y"];
+        EXPECT_TRUE(fw == w || fh == h) << *frame;
+        EXPECT_GE(double(fw) / fh, 2.0 / 3.0 - 0.01) << *frame;
+        EXPECT_LE(double(fw) / fh, 3.0 / 4.0 + 0.01) << *frame;
+        EXPECT_EQ(fx, (w - fw) / 2) << *frame;
+        EXPECT_EQ(fy, (h - fh) / 2) << *frame;
+        if (on) {
+            // The whole screen is the game's: plum bars at both edges and beside the frame,
+            // the picture between them.
+            const int columns[] = {0, fx - 1, fx + fw, kScreenW - 1};
+            const bool shown = until([&] {
+                tool("import -window root " + path("screen.png"));
+                const auto shot = loadPng(path("screen.png"));
+                if (!shot || shot->width() != kScreenW || shot->height() != kScreenH) return false;
+                for (int x : columns)
+                    for (int y : {0, kScreenH / 2, kScreenH - 1}) {
+                        const std::uint8_t* p =
+                            &shot->pixels()[(std::size_t(y) * kScreenW + x) * 4];
+                        if (std::abs(p[0] - 43) > 3 || std::abs(p[1] - 23) > 3 ||
+                            std::abs(p[2] - 54) > 3)
+                            return false;
+                    }
+                return distinctColours(*shot) > 40;
+            });
+            if (!shown) {
+                ADD_FAILURE() << "the screen does not show the letterboxed game after "
+                              << (key ? key : "--fullscreen");
+                return std::nullopt;
+            }
+        }
+        return frame;
+    }
+
+    std::unique_ptr<ChildProcess> wm_;
+};
+
+TEST_F(DesktopUnderAWindowManager, FullscreenCoversTheScreenAndF11AndAltEnterToggleIt) {
+    ChildProcess game({kProgram, "--events", "--fullscreen", "--window",
+                       std::to_string(kWindowW) + "x" + std::to_string(kWindowH), "--settings",
+                       path("settings.json")},
+                      env());
+    ASSERT_TRUE(game.started());
+    const std::string window = windowId();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(toggle(game, window, nullptr, true));
+    const auto title = waitUntil(game, [](const nlohmann::json& j) {
+        return j.value("ev", "") == "scene" && j["name"] == "MainView";
+    });
+    ASSERT_TRUE(title) << seen_ << game.errors();
+    ASSERT_TRUE(toggle(game, window, "F11", false));
+    const auto frame = toggle(game, window, "F11", true);
+    ASSERT_TRUE(frame);
+
+    // A click on play through the bars' offset, once the button has bounced in (game time):
+    // design point (261.3, 465.1) of 768 x 1024, y up.
+    const double settled = (*title)["t"].get<double>() + 1.0;
+    ASSERT_TRUE(
+        waitUntil(game, [&](const nlohmann::json& j) { return j.value("t", 0.0) >= settled; }));
+    const int fw = (*frame)["w"], fh = (*frame)["h"], fx = (*frame)["x"], fy = (*frame)["y"];
+    const int x = fx + int(261.3 * fw / 768), y = fy + int((1024 - 465.1) * fh / 1024);
+    tool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    ASSERT_TRUE(waitFor(game, "scene", "name", "LevelScreen")) << seen_ << game.errors();
+
+    // Back in the window, the manager keeps it at its minimum size at least.
+    ASSERT_TRUE(toggle(game, window, "alt+Return", false));
+    tool("xdotool windowsize " + window + " 100 100");
+    ASSERT_TRUE(waitUntil(game, [](const nlohmann::json& j) {
+        return j.value("ev", "") == "frame" && j["window_w"] == kMinW && j["window_h"] == kMinH;
+    })) << seen_;
+    ASSERT_TRUE(toggle(game, window, "alt+Return", true));
+    EXPECT_TRUE(game.running());
+
     game.signal(SIGTERM);
     EXPECT_EQ(game.wait(), 0) << game.errors();
 }
