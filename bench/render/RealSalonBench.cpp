@@ -2,9 +2,14 @@
 // submission) through the GL renderer, against the same frames through SDL_Renderer with one
 // geometry call per sprite. Argument 1 reads one pixel back before the clock stops, so both
 // wait until the frame is really drawn and their wall times compare fairly (argument 0 times
-// submission only: GL and SDL_Renderer then stop at different points of their pipelines).
-// Google Benchmark reports wall ("Time") and CPU for each. Run under llvmpipe:
-// SDL_VIDEODRIVER=offscreen, or any X display; the GL label names the driver that ran.
+// submission only: GL and SDL_Renderer then stop at different points of their pipelines, and
+// GL's wall time jumps when a texture first drawn mid-loop makes llvmpipe finish every frame
+// queued so far before it writes the atlas page).
+// Google Benchmark reports wall ("Time") and CPU for each; CPU is the calling thread's only, so
+// under llvmpipe it leaves out the rasteriser threads, where most of a frame goes. Run under
+// llvmpipe: SDL_VIDEODRIVER=offscreen, or any X display; the GL label names the driver that ran.
+// Both go through the same GL driver (SDL_Renderer's label must read "opengl", not "software")
+// onto a drawable of the same size and format, without vsync, so only what each submits differs.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
