@@ -47,11 +47,6 @@ def differences(a_path, b_path):
     return int(d[..., :3].max()), int(d[..., 3].max()), beyond / float(d.shape[0] * d.shape[1])
 
 
-def largest_difference(a_path, b_path):
-    """(largest change of alpha-weighted R, G or B, largest change of alpha) between two PNGs."""
-    return differences(a_path, b_path)[:2]
-
-
 def _quantized(command, path, out):
     """Runs pngquant; returns (rgb, alpha, share) of its picture against the original, or None."""
     done = subprocess.run(command + ["--output", out, "--", path], env=_ENV,
