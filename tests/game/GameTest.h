@@ -160,6 +160,16 @@ protected:
                                     std::size_t from = 0) const {
         return events(ev, fields, from).size();
     }
+    // The effects played from index `from` on, a looping one marked " (loop)".
+    [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from = 0) const {
+        std::vector<std::string> files;
+        for (const json& e : events("effect", json::object(), from))
+            files.push_back(e["file"].get<std::string>() + (e["loop"].get<bool>() ? " (loop)" : ""));
+        return files;
+    }
+    [[nodiscard]] std::size_t played(const std::string& file, std::size_t from = 0) const {
+        return count("effect", {{"file", file}}, from);
+    }
     [[nodiscard]] std::size_t hostCount(const std::string& method, std::size_t from = 0) const {
         return count("host", {{"method", method}}, from);
     }

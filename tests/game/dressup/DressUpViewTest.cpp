@@ -42,12 +42,6 @@ protected:
         const tiplow::Sprite* s = view->part(p);
         return s && s->getTexture() ? s->getTexture()->name() : "";
     }
-    [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from) const {
-        std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from))
-            files.push_back(e["file"]);
-        return files;
-    }
     [[nodiscard]] std::size_t shownPanels() const {
         std::size_t n = 0;
         for (int c = 0; c < DressUpView::kCategories; ++c)

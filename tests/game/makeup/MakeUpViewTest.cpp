@@ -69,15 +69,6 @@ protected:
         const tiplow::Sprite* s = view->part(p);
         return s && s->getTexture() ? s->getTexture()->name() : "";
     }
-    [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from) const {
-        std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from))
-            files.push_back(e["file"]);
-        return files;
-    }
-    [[nodiscard]] std::size_t played(const std::string& file, std::size_t from = 0) const {
-        return count("effect", {{"file", file}}, from);
-    }
     [[nodiscard]] bool shown(MakeUpView::Category c) const {
         return view->motion().isShown(view->panel(c));
     }

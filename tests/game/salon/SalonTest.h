@@ -79,12 +79,6 @@ protected:
             if (child->imageName() == image) ++n;
         return n;
     }
-    [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from) const {
-        std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from))
-            files.push_back(e["file"].get<std::string>() + (e["loop"].get<bool>() ? " (loop)" : ""));
-        return files;
-    }
 
     HairSalon* salon = nullptr;
 };

@@ -96,16 +96,6 @@ protected:
     [[nodiscard]] static Vec2 aimed(Vec2 target, float dx, float dy) {
         return {target.x - dx * POSX(), target.y - dy * POSY()};
     }
-    [[nodiscard]] std::vector<std::string> effectFiles(std::size_t from = 0) const {
-        std::vector<std::string> files;
-        for (const auto& e : events("effect", nlohmann::json::object(), from))
-            files.push_back(e["file"].get<std::string>() +
-                            (e["loop"].get<bool>() ? " (loop)" : ""));
-        return files;
-    }
-    [[nodiscard]] std::size_t played(const std::string& file, std::size_t from = 0) const {
-        return count("effect", {{"file", file}}, from);
-    }
     [[nodiscard]] std::size_t childrenWithImage(const std::string& image) const {
         std::size_t n = 0;
         for (const auto& child : spa->getChildren())
