@@ -75,12 +75,21 @@ function(tiplow_test name)
 endfunction()
 
 # tiplow_bench(name SOURCES ... DEPS ...): a Google Benchmark program (run by hand, not by ctest).
+# PACK: the benchmark plays game scenes, whose layout and hit tests follow the generated art's
+# sizes; it gets TIPLOW_ASSET_DIR and is built after the pack, since over placeholder art its
+# figures would measure other frames.
 function(tiplow_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PACK" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   tiplow_warnings(${name})
+  if(ARG_PACK)
+    target_compile_definitions(${name} PRIVATE TIPLOW_ASSET_DIR="${TIPLOW_ASSET_DIR}")
+    if(TARGET assets)
+      add_dependencies(${name} assets)
+    endif()
+  endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
