@@ -128,6 +128,30 @@ protected:
     [[nodiscard]] tiplow::Vec2 frameIn(const tiplow::Node* node, tiplow::Vec2 p) const {
         return tiplow::Engine::get().director().windowToFrame(node->convertToWorldSpace(p));
     }
+    // Fingers in the space of the node given to touchIn() (the activity layer under test, often
+    // squeezed), through the dispatcher as real touches; window space until then.
+    void touchIn(const tiplow::Node* node) { touchSpace_ = node; }
+    [[nodiscard]] tiplow::Vec2 frameOf(tiplow::Vec2 p) const {
+        return touchSpace_ ? frameIn(touchSpace_, p)
+                           : tiplow::Engine::get().director().windowToFrame(p);
+    }
+    void down(tiplow::Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesBegan({{id, frameOf(p)}});
+    }
+    void move(tiplow::Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesMoved({{id, frameOf(p)}});
+    }
+    void up(tiplow::Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesEnded({{id, frameOf(p)}});
+    }
+    void cancel(tiplow::Vec2 p, int id = 0) {
+        tiplow::TouchDispatcher::current()->touchesCancelled({{id, frameOf(p)}});
+    }
+    void tapAt(tiplow::Vec2 p) {
+        down(p);
+        frames(1);
+        up(p);
+    }
     // A tap on a thumbnail of a vertical item panel, scrolled first to the panel's middle as a
     // child would (unless `scroll` is false: then it is tapped where the panel shows it).
     void tapThumbnail(tiplow::ScrollView* panel, tiplow::MenuItem* item, bool scroll = true) {
@@ -182,6 +206,7 @@ protected:
 
     Recorder recorder_;
     AppDelegate app_;
+    const tiplow::Node* touchSpace_ = nullptr;
 };
 
 // An activity scene for tests: a bare layer that names itself, standing in for the real one.

@@ -24,12 +24,9 @@ protected:
         run(DressUpView::scene().get());
         view = layerAs<DressUpView>();
         ASSERT_NE(view, nullptr);
+        touchIn(view);
         frames(1);
     }
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const { return frameIn(view, layerPoint); }
-    void down(Vec2 p) { tiplow::TouchDispatcher::current()->touchesBegan({{0, frameOf(p)}}); }
-    void move(Vec2 p) { tiplow::TouchDispatcher::current()->touchesMoved({{0, frameOf(p)}}); }
-    void up(Vec2 p) { tiplow::TouchDispatcher::current()->touchesEnded({{0, frameOf(p)}}); }
     // A press on a category button, then the half second until the next one counts.
     void press(DressUpView::Category c, double settle = 0.55) {
         tapNode(view->button(c));

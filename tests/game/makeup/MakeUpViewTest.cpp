@@ -32,21 +32,13 @@ protected:
         run(MakeUpView::scene().get());
         view = layerAs<MakeUpView>();
         ASSERT_NE(view, nullptr);
+        touchIn(view);
         if (!play) return;
         wait(3.1);
         tapAt({160, 300});  // a first touch unlocks the shelf's paging
         frames(1);
     }
 
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const { return frameIn(view, layerPoint); }
-    void down(Vec2 p) { tiplow::TouchDispatcher::current()->touchesBegan({{0, frameOf(p)}}); }
-    void move(Vec2 p) { tiplow::TouchDispatcher::current()->touchesMoved({{0, frameOf(p)}}); }
-    void up(Vec2 p) { tiplow::TouchDispatcher::current()->touchesEnded({{0, frameOf(p)}}); }
-    void tapAt(Vec2 p) {
-        down(p);
-        frames(1);
-        up(p);
-    }
     [[nodiscard]] Vec2 toolAt(int tag) const {
         const tiplow::Rect r = view->toolRect[std::size_t(tag / 100 - 1)][std::size_t(tag % 100)];
         return {r.midX(), r.midY()};

@@ -38,17 +38,11 @@ protected:
         run(HairSalon::scene().get());
         salon = layerAs<HairSalon>();
         ASSERT_NE(salon, nullptr);
+        touchIn(salon);
     }
 
     void seed(std::uint32_t s) { tiplow::Engine::get().random().seed(s); }
 
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const {
-        return tiplow::Engine::get().director().windowToFrame(salon->convertToWorldSpace(layerPoint));
-    }
-    void down(Vec2 p) { tiplow::TouchDispatcher::current()->touchesBegan({{0, frameOf(p)}}); }
-    void move(Vec2 p) { tiplow::TouchDispatcher::current()->touchesMoved({{0, frameOf(p)}}); }
-    void up(Vec2 p) { tiplow::TouchDispatcher::current()->touchesEnded({{0, frameOf(p)}}); }
-    void cancel(Vec2 p) { tiplow::TouchDispatcher::current()->touchesCancelled({{0, frameOf(p)}}); }
     // Down at `from`, `steps` moves evenly to `to`, one frame apart, then up there.
     void drag(Vec2 from, Vec2 to, int steps) {
         down(from);

@@ -42,6 +42,7 @@ protected:
         run(SpaView::scene().get());
         spa = layerAs<SpaView>();
         ASSERT_NE(spa, nullptr);
+        touchIn(spa);
         if (!startPlaying()) return;
         wait(3.1);
         // A child's first touch: it only unlocks the shelf's paging.
@@ -51,26 +52,6 @@ protected:
     // Past the slide-in, the touch lock and a first touch, unless a test wants the very start.
     virtual bool startPlaying() const { return true; }
 
-    [[nodiscard]] Vec2 frameOf(Vec2 layerPoint) const {
-        return tiplow::Engine::get().director().windowToFrame(spa->convertToWorldSpace(layerPoint));
-    }
-    void down(Vec2 p, int id = 0) {
-        tiplow::TouchDispatcher::current()->touchesBegan({{id, frameOf(p)}});
-    }
-    void move(Vec2 p, int id = 0) {
-        tiplow::TouchDispatcher::current()->touchesMoved({{id, frameOf(p)}});
-    }
-    void up(Vec2 p, int id = 0) {
-        tiplow::TouchDispatcher::current()->touchesEnded({{id, frameOf(p)}});
-    }
-    void cancel(Vec2 p, int id = 0) {
-        tiplow::TouchDispatcher::current()->touchesCancelled({{id, frameOf(p)}});
-    }
-    void tapAt(Vec2 p) {
-        down(p);
-        frames(1);
-        up(p);
-    }
 
     [[nodiscard]] static Vec2 design(float x, float y) { return designPoint(x, y); }
     // Where a shelf tool stands when its page rests on screen (page space = layer space then).
