@@ -13,7 +13,7 @@ import { cpSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { launch, SLOW } from '../../tests/browser/harness.mjs';
+import { launch, phoneContext, SLOW } from '../../tests/browser/harness.mjs';
 import { serve } from '../../tests/browser/server.mjs';
 
 const webDir = process.argv[2] || 'build/web/web';
@@ -63,11 +63,7 @@ try {
     const site = mkdtempSync(join(tmpdir(), 'tiplow-first-visit-'));
     cpSync(webDir, site, { recursive: true });
     const server = await serve(site, { bitsPerSecond: serverBits });
-    // A phone in portrait, as the browser tests use.
-    const context = await browser.newContext({
-      viewport: { width: 390, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-      serviceWorkers,
-    });
+    const context = await phoneContext(browser, { serviceWorkers });
     if (serviceWorkers === 'block') {
       await context.addInitScript(() => { delete Navigator.prototype.serviceWorker; });
     }

@@ -26,14 +26,15 @@ export async function launch(extraArgs = []) {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
 }
 
-// A phone in portrait: touch input, a high-density screen.
-export async function phoneContext(browser) {
+// A phone in portrait: touch input, a high-density screen. serviceWorkers: 'block' for a
+// browser that runs none.
+export async function phoneContext(browser, { serviceWorkers = 'allow' } = {}) {
   return browser.newContext({
     viewport: { width: 390, height: 640 },
     deviceScaleFactor: 2,
     isMobile: true,
     hasTouch: true,
-    serviceWorkers: 'allow',
+    serviceWorkers,
   });
 }
 
