@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/audio/SoundEngine.h"
@@ -16,6 +17,7 @@
 
 class BMSMenu;
 class MyScroll;
+struct SpaTool;
 namespace tiplow {
 class ParticleSystem;
 }
@@ -27,6 +29,18 @@ public:
     static constexpr int kPimples = 7;
     static constexpr int kBrowHairs = 6;
     static constexpr int kSteps = 8;
+    // The eight treatment steps, as `stepDone` counts them.
+    enum Step {
+        BlackheadCream,  // the blackhead cream at full strength, or either cream washed off
+        CucumberCream,   // the cucumber cream at full strength, or the fresh reward
+        DotPatches,      // both dot patches sponged away
+        EyeMasks,        // both eye masks on the face
+        Steam,           // the steam completion
+        Pimples,         // the pimple completion
+        BrowHairs,       // the brow completion
+        Talc,            // the talc completion
+    };
+    static_assert(Talc + 1 == kSteps);
     static constexpr int kScrollTag = 10000;
 
     static tiplow::RefPtr<tiplow::Scene> scene();
@@ -164,6 +178,17 @@ public:
 
 private:
     bool init();
+    // The menu panel's part in a touch: hidden while a tool is held, opened once all is done.
+    void showMenuPanel(bool shown);
+    void openMenuPanelWhenDone();
+
+    // --- the tool table (SpaTools.cpp) --------------------------------------------------------
+    static const SpaTool kTools[];
+    [[nodiscard]] static std::span<const SpaTool> tools();
+    // The row of this code, or null.
+    [[nodiscard]] static const SpaTool* toolRow(int code);
+
+    // --- shared helpers (SpaState.cpp, SpaVoices.cpp) -------------------------------------------
     // Runs `fn` after `seconds` through an action on this layer (it dies with the layer).
     void after(double seconds, void (SpaView::*fn)());
     void armOnce(const char* key, float seconds, void (SpaView::*fn)());
@@ -172,25 +197,53 @@ private:
     void openTheEyes();
     void closeTheEyes();
     void stopBlink();
+    [[nodiscard]] bool anythingOnTheEyes() const;
     void endTouch(const tiplow::TouchSet& touches, bool cancelled);
     void placeHitArea(tiplow::Vec2 offset);
     void addBurst();
     void completionReward();
+    // Clears `voiceGate`, plays a mask voice and reopens the gate after `reopenAfter` s.
+    void maskVoice(double reopenAfter);
     // The shelf tool with this code jumps on the spot.
     void hop(int code);
     void stopToolSound();
-    void stopSteamSound();
-    void brushStep(int code);
-    void showerStep(int code);
-    void pimpleStep();
-    void steamerStep();
-    void tweezerStep();
-    void dotSpongeStep();
-    void talcSpongeStep();
+
+    // --- treatment hooks, named by the tool table; one group per file of treatments/ ----------
+    // Creams.cpp: the cream bottles 100, 200 and their brushes 101, 201.
+    void creamBottleTap(int code);
+    void brushTouchDown(int code);
+    void brushPickUp(int code);
+    void brushMove(int code);
+    void brushPutBack(int code);
+    // Shower.cpp: the showers 102, 202.
+    void showerPickUp(int code);
+    void showerMove(int code);
+    void showerPutBack(int code);
+    // EyeCovers.cpp: the cucumber slices 204, 205 and the eye masks 401, 402.
+    void leftMaskPickUp(int code);
+    void rightMaskPickUp(int code);
     void layOnEye(int code);
     void afterCucumberRelease();
     void afterMaskRelease();
+    void raiseSlicesOnEyes();
+    // Pimples.cpp: the pimple remover 300.
+    void pimplePickUp(int code);
+    void pimpleMove(int code);
+    // Steamer.cpp: the steamer 301.
+    void steamerPickUp(int code);
+    void steamerMove(int code);
+    void steamerPutBack(int code);
+    void stopSteamSound();
+    // Brows.cpp: the tweezer 403.
+    void tweezerPickUp(int code);
+    void tweezerMove(int code);
     void pluckHair(tiplow::Sprite* hair);
+    // Sponges.cpp: the dot sponge 501 and the talc sponge 503.
+    void dotSpongePickUp(int code);
+    void dotSpongeMove(int code);
+    void talcSpongeMove(int code);
+    void talcSpongePutBack(int code);
+
     [[nodiscard]] tiplow::Rect faceRect() const;
     [[nodiscard]] static tiplow::Vec2 design(float x, float y);
 
