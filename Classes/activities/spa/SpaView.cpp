@@ -12,17 +12,11 @@
 #include "Classes/common/GoogleAnalytics.h"
 #include "Classes/screens/LevelScreen.h"
 #include "Classes/panels/MyScroll.h"
-#include "Classes/shared/RandomVoice.h"
 #include "Classes/common/ScreenLayout.h"
 #include "Classes/common/demoClass.h"
 #include "engine/core/Action.h"
-#include "engine/core/Animation.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Texture.h"
-#include "engine/particles/ParticleSystem.h"
 
 using namespace tiplow;
 using spa::sound;
