@@ -1,5 +1,6 @@
 // The spa's tool table: one row per tool of the five-page shelf, page by page in index order.
 // The shelf is built from it, and every touch handler looks its tool up here.
+#include <cstddef>
 #include <iterator>
 
 #include "Classes/activities/spa/SpaTool.h"
@@ -10,7 +11,7 @@ using spa::kClick;
 
 // Kept in rows by hand: a tool's fields read together, grouped as in SpaTool.
 // clang-format off
-const SpaTool SpaView::kTools[] = {
+constexpr SpaTool SpaView::kTools[] = {
     // Page 1: the blackhead cream and the shower that washes it off.
     {.code = 100, .grip = Grip::Tap,
      .image = "L_1_face_blackag_cream_bottle.png", .at = {148.48f, 195.59f},
@@ -120,7 +121,39 @@ const SpaTool SpaView::kTools[] = {
 };
 // clang-format on
 
+namespace {
+
+// The touch handlers and the shelf rely on these; a row that breaks one fails the build.
+template <std::size_t N>
+constexpr bool rowsFollowTheShelf(const SpaTool (&rows)[N]) {
+    int previous = 0, lifted = 0;
+    for (const SpaTool& row : rows) {
+        const int page = row.code / 100, index = row.code % 100;
+        // Codes are page·100 + index, page by page, each index one past the previous.
+        if (page < 1 || page > SpaView::kPages || index >= SpaView::kMaxToolsPerPage) return false;
+        const int next = page == previous / 100 ? previous + 1 : page * 100;
+        if (row.code != next || page > previous / 100 + 1) return false;
+        previous = row.code;
+        // A tap tool has no held copy and no hooks but its tap; a hold tool has its copy.
+        const bool hold = row.grip == SpaTool::Grip::Hold;
+        if (hold != (row.heldImage != nullptr)) return false;
+        if (!hold && (row.onDown || row.onPickUp || row.onMove || row.onPutBack || row.onRelease))
+            return false;
+        if (hold) ++lifted;
+    }
+    // The held copies' order numbers 0, 1, 2, ... once each.
+    for (int order = 0; order < lifted; ++order) {
+        int found = 0;
+        for (const SpaTool& row : rows) found += row.heldOrder == order;
+        if (found != 1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::span<const SpaTool> SpaView::tools() {
+    static_assert(rowsFollowTheShelf(kTools));
     return {std::begin(kTools), std::end(kTools)};
 }
 

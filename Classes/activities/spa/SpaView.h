@@ -1,5 +1,6 @@
 // The face spa: the girl's dirty face, a five-page shelf of spa tools, eight treatment steps,
-// and her blinks, voices and rewards.
+// and her blinks, voices and rewards. One class; its definitions live in the files named at
+// each group below, what each tool does in treatments/, and the tools themselves in one table.
 #pragma once
 
 #include <array>
@@ -47,7 +48,7 @@ public:
     static tiplow::RefPtr<SpaView> create();
     [[nodiscard]] const char* className() const override { return "SpaView"; }
 
-    // --- building and page logic --------------------------------------------------------------
+    // --- building (SpaBuild.cpp) and page logic (SpaView.cpp) ------------------------------------
     void CharacterSet();
     void ScrollSet();
     void AutoAction();
@@ -55,7 +56,7 @@ public:
     void ResetPage();
     void setTouch();
 
-    // --- touches, pick-up and put-back ----------------------------------------------------------
+    // --- touches, pick-up and put-back (SpaTouch.cpp) --------------------------------------------
     void onTouchesBegan(const tiplow::TouchSet& touches) override;
     void onTouchesMoved(const tiplow::TouchSet& touches) override;
     void onTouchesEnded(const tiplow::TouchSet& touches) override;
@@ -68,11 +69,11 @@ public:
     void getSpriteOnPoint();
     void putSpriteFromPoint();
 
-    // --- treatments ---------------------------------------------------------------------------
+    // --- the treatments' entry points (SpaTouch.cpp), which run the tool rows' hooks -------------
     void MovedAction();
     void EndedActionCompletion();
 
-    // --- voices, sounds and expressions -------------------------------------------------------
+    // --- voices, sounds and expressions (SpaVoices.cpp; the steamer's and the talc's in theirs) --
     void Expression();
     void scheduleSounds();
     void painfulSounds();
@@ -84,7 +85,7 @@ public:
     void setSoundFlag();
     void reSetFlagEyebrow();
 
-    // --- queries ------------------------------------------------------------------------------
+    // --- queries (SpaState.cpp) ------------------------------------------------------------------
     // Design point (100000, 100000) in window points: where unused sprites wait. Computed here
     // only, so a parked sprite's position compares equal to it.
     [[nodiscard]] static tiplow::Vec2 offScreenPoint();
@@ -101,7 +102,7 @@ public:
     [[nodiscard]] MyScroll* shelf() const { return scroll; }
     [[nodiscard]] BMSMenu* panel() const { return menuPanel; }
 
-    // --- state, under the names the spa's design gives it ---------------------------------------
+    // --- state, under the names the spa's design gives it ----------------------------------------
     // Every sprite pointer is a plain reference into this layer's own tree and lives as long
     // as the layer's children.
     tiplow::Sprite* background = nullptr;
@@ -182,13 +183,13 @@ private:
     void showMenuPanel(bool shown);
     void openMenuPanelWhenDone();
 
-    // --- the tool table (SpaTools.cpp) --------------------------------------------------------
+    // --- the tool table (SpaTools.cpp) -----------------------------------------------------------
     static const SpaTool kTools[];
     [[nodiscard]] static std::span<const SpaTool> tools();
     // The row of this code, or null.
     [[nodiscard]] static const SpaTool* toolRow(int code);
 
-    // --- shared helpers (SpaState.cpp, SpaVoices.cpp) -------------------------------------------
+    // --- shared helpers (SpaState.cpp, SpaVoices.cpp) --------------------------------------------
     // Runs `fn` after `seconds` through an action on this layer (it dies with the layer).
     void after(double seconds, void (SpaView::*fn)());
     void armOnce(const char* key, float seconds, void (SpaView::*fn)());
@@ -208,7 +209,7 @@ private:
     void hop(int code);
     void stopToolSound();
 
-    // --- treatment hooks, named by the tool table; one group per file of treatments/ ----------
+    // --- treatment hooks, named by the tool table; one group per file of treatments/ -------------
     // Creams.cpp: the cream bottles 100, 200 and their brushes 101, 201.
     void creamBottleTap(int code);
     void brushTouchDown(int code);
