@@ -12,9 +12,9 @@ void SpaView::dotSpongePickUp(int /*code*/) {
     dotFoam->setPosition(touchPoint);
 }
 
-void SpaView::dotSpongeMove(int /*code*/) {
-    if (isHeld(501)) dotFoam->setPosition(touchPoint);
-    const Sprite* sponge = heldCopy(501);
+void SpaView::dotSpongeMove(int code) {
+    if (isHeld(code)) dotFoam->setPosition(touchPoint);
+    const Sprite* sponge = heldCopy(code);
     if (!sponge) return;
     const Rect pad = sponge->getBoundingBox();
     if (pad.intersectsRect(leftDots->getBoundingBox()) && leftDotsLevel > 0) {
@@ -34,9 +34,9 @@ void SpaView::dotSpongeMove(int /*code*/) {
     }
 }
 
-void SpaView::talcSpongeMove(int /*code*/) {
-    if (isHeld(503)) talcDust->setPosition(touchPoint);
-    const Sprite* sponge = heldCopy(503);
+void SpaView::talcSpongeMove(int code) {
+    if (isHeld(code)) talcDust->setPosition(touchPoint);
+    const Sprite* sponge = heldCopy(code);
     if (sponge && sponge->getBoundingBox().intersectsRect(blackheads->getBoundingBox()) &&
         effectGate) {
         effectGate = false;
