@@ -1,10 +1,12 @@
 // The face spa: the girl's dirty face, a five-page shelf of spa tools, eight treatment steps,
-// and her blinks, voices and rewards.
+// and her blinks, voices and rewards. One class; its definitions live in the files named at
+// each group below, what each tool does in treatments/, and the tools themselves in one table.
 #pragma once
 
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/audio/SoundEngine.h"
@@ -16,6 +18,7 @@
 
 class BMSMenu;
 class MyScroll;
+struct SpaTool;
 namespace tiplow {
 class ParticleSystem;
 }
@@ -27,13 +30,25 @@ public:
     static constexpr int kPimples = 7;
     static constexpr int kBrowHairs = 6;
     static constexpr int kSteps = 8;
+    // The eight treatment steps, as `stepDone` counts them.
+    enum Step {
+        BlackheadCream,  // the blackhead cream at full strength, or either cream washed off
+        CucumberCream,   // the cucumber cream at full strength, or the fresh reward
+        DotPatches,      // both dot patches sponged away
+        EyeMasks,        // both eye masks on the face
+        Steam,           // the steam completion
+        Pimples,         // the pimple completion
+        BrowHairs,       // the brow completion
+        Talc,            // the talc completion
+    };
+    static_assert(Talc + 1 == kSteps);
     static constexpr int kScrollTag = 10000;
 
     static tiplow::RefPtr<tiplow::Scene> scene();
     static tiplow::RefPtr<SpaView> create();
     [[nodiscard]] const char* className() const override { return "SpaView"; }
 
-    // --- building and page logic --------------------------------------------------------------
+    // --- building (SpaBuild.cpp) and page logic (SpaView.cpp) ------------------------------------
     void CharacterSet();
     void ScrollSet();
     void AutoAction();
@@ -41,7 +56,7 @@ public:
     void ResetPage();
     void setTouch();
 
-    // --- touches, pick-up and put-back ----------------------------------------------------------
+    // --- touches, pick-up and put-back (SpaTouch.cpp) --------------------------------------------
     void onTouchesBegan(const tiplow::TouchSet& touches) override;
     void onTouchesMoved(const tiplow::TouchSet& touches) override;
     void onTouchesEnded(const tiplow::TouchSet& touches) override;
@@ -54,11 +69,11 @@ public:
     void getSpriteOnPoint();
     void putSpriteFromPoint();
 
-    // --- treatments ---------------------------------------------------------------------------
+    // --- the treatments' entry points (SpaTouch.cpp), which run the tool rows' hooks -------------
     void MovedAction();
     void EndedActionCompletion();
 
-    // --- voices, sounds and expressions -------------------------------------------------------
+    // --- voices, sounds and expressions (SpaVoices.cpp; the steamer's and the talc's in theirs) --
     void Expression();
     void scheduleSounds();
     void painfulSounds();
@@ -70,7 +85,7 @@ public:
     void setSoundFlag();
     void reSetFlagEyebrow();
 
-    // --- queries ------------------------------------------------------------------------------
+    // --- queries (SpaState.cpp) ------------------------------------------------------------------
     // Design point (100000, 100000) in window points: where unused sprites wait. Computed here
     // only, so a parked sprite's position compares equal to it.
     [[nodiscard]] static tiplow::Vec2 offScreenPoint();
@@ -87,7 +102,7 @@ public:
     [[nodiscard]] MyScroll* shelf() const { return scroll; }
     [[nodiscard]] BMSMenu* panel() const { return menuPanel; }
 
-    // --- state, under the names the spa's design gives it ---------------------------------------
+    // --- state, under the names the spa's design gives it ----------------------------------------
     // Every sprite pointer is a plain reference into this layer's own tree and lives as long
     // as the layer's children.
     tiplow::Sprite* background = nullptr;
@@ -164,6 +179,17 @@ public:
 
 private:
     bool init();
+    // The menu panel's part in a touch: hidden while a tool is held, opened once all is done.
+    void showMenuPanel(bool shown);
+    void openMenuPanelWhenDone();
+
+    // --- the tool table (SpaTools.cpp) -----------------------------------------------------------
+    static const SpaTool kTools[];
+    [[nodiscard]] static std::span<const SpaTool> tools();
+    // The row of this code, or null.
+    [[nodiscard]] static const SpaTool* toolRow(int code);
+
+    // --- shared helpers (SpaState.cpp, SpaVoices.cpp) --------------------------------------------
     // Runs `fn` after `seconds` through an action on this layer (it dies with the layer).
     void after(double seconds, void (SpaView::*fn)());
     void armOnce(const char* key, float seconds, void (SpaView::*fn)());
@@ -172,25 +198,53 @@ private:
     void openTheEyes();
     void closeTheEyes();
     void stopBlink();
+    [[nodiscard]] bool anythingOnTheEyes() const;
     void endTouch(const tiplow::TouchSet& touches, bool cancelled);
     void placeHitArea(tiplow::Vec2 offset);
     void addBurst();
     void completionReward();
+    // Clears `voiceGate`, plays a mask voice and reopens the gate after `reopenAfter` s.
+    void maskVoice(double reopenAfter);
     // The shelf tool with this code jumps on the spot.
     void hop(int code);
     void stopToolSound();
-    void stopSteamSound();
-    void brushStep(int code);
-    void showerStep(int code);
-    void pimpleStep();
-    void steamerStep();
-    void tweezerStep();
-    void dotSpongeStep();
-    void talcSpongeStep();
+
+    // --- treatment hooks, named by the tool table; one group per file of treatments/ -------------
+    // Creams.cpp: the cream bottles 100, 200 and their brushes 101, 201.
+    void creamBottleTap(int code);
+    void brushTouchDown(int code);
+    void brushPickUp(int code);
+    void brushMove(int code);
+    void brushPutBack(int code);
+    // Shower.cpp: the showers 102, 202.
+    void showerPickUp(int code);
+    void showerMove(int code);
+    void showerPutBack(int code);
+    // EyeCovers.cpp: the cucumber slices 204, 205 and the eye masks 401, 402.
+    void leftMaskPickUp(int code);
+    void rightMaskPickUp(int code);
     void layOnEye(int code);
     void afterCucumberRelease();
     void afterMaskRelease();
+    void raiseSlicesOnEyes();
+    // Pimples.cpp: the pimple remover 300.
+    void pimplePickUp(int code);
+    void pimpleMove(int code);
+    // Steamer.cpp: the steamer 301.
+    void steamerPickUp(int code);
+    void steamerMove(int code);
+    void steamerPutBack(int code);
+    void stopSteamSound();
+    // Brows.cpp: the tweezer 403.
+    void tweezerPickUp(int code);
+    void tweezerMove(int code);
     void pluckHair(tiplow::Sprite* hair);
+    // Sponges.cpp: the dot sponge 501 and the talc sponge 503.
+    void dotSpongePickUp(int code);
+    void dotSpongeMove(int code);
+    void talcSpongeMove(int code);
+    void talcSpongePutBack(int code);
+
     [[nodiscard]] tiplow::Rect faceRect() const;
     [[nodiscard]] static tiplow::Vec2 design(float x, float y);
 
