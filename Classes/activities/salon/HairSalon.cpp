@@ -26,7 +26,7 @@ constexpr Vec2 kShadowStart{100000, 100000};
 
 }  // namespace
 
-// --- creation ----------------------------------------------------------------------------------
+// --- creation ------------------------------------------------------------------------------------
 
 RefPtr<Scene> HairSalon::scene() {
     RefPtr<Scene> scene = Scene::create();
@@ -174,7 +174,7 @@ void HairSalon::buildSprites() {
     oilSparkle->setScale(px, py);
 }
 
-// --- leaving -----------------------------------------------------------------------------------
+// --- leaving -------------------------------------------------------------------------------------
 
 void HairSalon::onKeyBackClicked() {
     Engine::get().director().setDesignResolutionSize(320, 480);
@@ -183,7 +183,7 @@ void HairSalon::onKeyBackClicked() {
     setKeypadEnabled(false);
 }
 
-// --- view scale --------------------------------------------------------------------------------
+// --- view scale ----------------------------------------------------------------------------------
 
 void HairSalon::ScaleMyView_Init() {
     setAnchorPoint({0.5f, 1.0f});

@@ -11,7 +11,7 @@ namespace salon {
 using tiplow::Color3B;
 using tiplow::Vec2;
 
-// --- the shelf -------------------------------------------------------------------------------
+// --- the shelf -----------------------------------------------------------------------------------
 
 struct Place {
     const char* image;
@@ -62,7 +62,7 @@ inline constexpr Page kPageContents[HairSalon::kPages] = {
     {.bottles = true, .items = {7, 8, 9, 10, 11, 12}, .count = 6},
 };
 
-// --- the dispatch ----------------------------------------------------------------------------
+// --- the dispatch --------------------------------------------------------------------------------
 
 struct ToolRow {
     bool HairSalon::*flag;
@@ -114,7 +114,7 @@ constexpr bool everyPlaceDispatched() {
 }
 static_assert(everyPlaceDispatched(), "every shelf place needs its row in kDispatch");
 
-// --- where the tools in use wait -------------------------------------------------------------
+// --- where the tools in use wait -----------------------------------------------------------------
 
 // Far window points (not scaled); whole boxes lie off the window, so the renderers cull them.
 inline constexpr Vec2 kHandPark{645564, 564564};

@@ -21,7 +21,7 @@ using hairdo::strandImage;
 
 }  // namespace
 
-// --- creation ----------------------------------------------------------------------------------
+// --- creation ------------------------------------------------------------------------------------
 
 void HairSalon::createStrands() {
     const float px = POSX(), py = POSY();
@@ -49,7 +49,7 @@ void HairSalon::createStrands() {
     }
 }
 
-// --- strand model ------------------------------------------------------------------------------
+// --- strand model --------------------------------------------------------------------------------
 
 float HairSalon::changingAngleAccordingToCoordinateSystem(Vec2 /*root*/, Vec2 /*point*/, float angle) const {
     return angle + 0 + 270;

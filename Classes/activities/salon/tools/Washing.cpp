@@ -12,7 +12,7 @@
 using namespace tiplow;
 using namespace salon;
 
-// --- shampoo and towel -------------------------------------------------------------------------
+// --- shampoo and towel ---------------------------------------------------------------------------
 
 void HairSalon::Shampoo_Method(Vec2 p) {
     shampooHand->setPosition(p);
@@ -60,7 +60,7 @@ void HairSalon::Towel_Method(Vec2 p) {
     }
 }
 
-// --- shower ------------------------------------------------------------------------------------
+// --- shower --------------------------------------------------------------------------------------
 
 void HairSalon::addDrop(Sprite* strand) {
     const float S = meanFactor();
@@ -110,7 +110,7 @@ void HairSalon::Shower_Method(Vec2 p) {
     SetPreviousRotation();
 }
 
-// --- hair oil and comb -------------------------------------------------------------------------
+// --- hair oil and comb ---------------------------------------------------------------------------
 
 void HairSalon::HairOilMethod(Vec2 p) {
     const float px = POSX(), S = meanFactor();
@@ -133,8 +133,10 @@ void HairSalon::CombMethod(Vec2 p) {
     turnAlongDrag(p);
 }
 
-// --- dryer -------------------------------------------------------------------------------------
+// --- dryer ---------------------------------------------------------------------------------------
 
+// On touch-down with the dryer chosen. The lift stops every strand's actions, so each strand
+// keeps whichever of its two images it shows at that moment.
 void HairSalon::startFlutter() {
     const float S = meanFactor();
     auto flutter = [S](Sprite* strand, int type) {
@@ -148,6 +150,7 @@ void HairSalon::startFlutter() {
     for (std::size_t j = 0; j < PositionsBackHair.size(); ++j) flutter(BackHair[j], isBackHairStraight[j]);
 }
 
+// The dryer's move: the air follows the finger, turned as front strand 1 was before this pass.
 void HairSalon::dryerStep(Vec2 p) {
     dryerAir->setPosition(p);
     dryerAir->setRotation(FrontHair[1]->getRotation());
