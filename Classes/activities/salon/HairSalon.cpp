@@ -1,19 +1,23 @@
-// The hair salon layer: the scene's build in its fixed order (the preamble, the girl, the shelf,
-// the in-use tools, the strands, the opening hair-do), the way back to the chooser, and the view
-// scale the host asks for. The shelf, touches, strands, tools and moods have their own files.
+// The hair salon layer: the scene's build, which creates every node of the build in its fixed
+// order (the preamble, the girl, the shelf, the tools in use, the strands), the touch routing to
+// the chosen tool and the shelf, the way back to the chooser, and the view scale the host asks
+// for. The strand model, the shelf, the tools' steps and the moods have files of their own.
 #include "Classes/activities/salon/HairSalon.h"
 
 #include "Classes/panels/BMSMenu.h"
 #include "Classes/common/Globals.h"
 #include "Classes/common/GoogleAnalytics.h"
-#include "Classes/activities/salon/HairSalonCommon.h"
-#include "Classes/activities/salon/HairSalonShelf.h"
+#include "Classes/activities/salon/HairSalonHairDo.h"
 #include "Classes/screens/LevelScreen.h"
 #include "Classes/common/ScreenLayout.h"
 #include "Classes/common/demoClass.h"
+#include "Classes/activities/salon/HairSalonCommon.h"
+#include "Classes/activities/salon/HairSalonShelf.h"
+#include "engine/audio/SoundEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/particles/ParticleSystem.h"
 
 using namespace tiplow;
@@ -21,6 +25,7 @@ using namespace salon;
 
 namespace {
 
+constexpr Color3B kHairColour{236, 188, 147};
 // Where the shelf's shadows start; the first reset puts each under its item.
 constexpr Vec2 kShadowStart{100000, 100000};
 
@@ -172,6 +177,118 @@ void HairSalon::buildSprites() {
     dryerAir->setScale(px, py);
     oilSparkle = effect("magic.plist", kOilPark, 1010);
     oilSparkle->setScale(px, py);
+}
+
+void HairSalon::createStrands() {
+    const float px = POSX(), py = POSY();
+    PositionsFrontHair.clear();
+    PositionsBackHair.clear();
+    for (const hairdo::Root& r : hairdo::kFrontRoots) PositionsFrontHair.push_back({r.x * px, r.y * py});
+    for (const hairdo::Root& r : hairdo::kBackRoots) PositionsBackHair.push_back({r.x * px, r.y * py});
+
+    auto make = [this, px, py](Vec2 at, Vec2 anchor, int z) {
+        RefPtr<Sprite> s = Sprite::create("Straight_Hair_1.png");
+        s->setPosition(at);
+        s->setScale(px, py);
+        s->setAnchorPoint(anchor);
+        s->setColor(kHairColour);
+        addChild(s.get(), z);
+        return s.get();
+    };
+    for (std::size_t i = 0; i < PositionsFrontHair.size(); ++i) {
+        FrontHair[i] = make(PositionsFrontHair[i], {0.5f, 0.05f}, 2);
+        isFrontHairStraight[i] = hairdo::kStraight;
+    }
+    for (std::size_t j = 0; j < PositionsBackHair.size(); ++j) {
+        BackHair[j] = make(PositionsBackHair[j], {0.5f, 0.04f}, 0);
+        isBackHairStraight[j] = hairdo::kStraight;
+    }
+}
+
+// --- touches -----------------------------------------------------------------------------------
+
+void HairSalon::onTouchesBegan(const TouchSet& touches) {
+    if (touches.empty() || !touches[0]) return;
+    const Vec2 p = convertTouchToNodeSpace(*touches[0]);
+    touchStart = lastMovePoint = p;
+    if (dryerOn) startFlutter();
+    if (combOn) probe->setPosition(p);
+}
+
+void HairSalon::onTouchesMoved(const TouchSet& touches) {
+    if (touches.empty() || !touches[0]) return;
+    const Vec2 p = convertTouchToNodeSpace(*touches[0]);
+    if (lastMovePoint.distance(p) < 10) return;
+    lastMovePoint = p;
+
+    for (int k = 0; k < kDispatchCount; ++k) {
+        const ToolRow& row = kDispatch[k];
+        if (!(this->*row.flag)) continue;
+        if (row.step) {
+            (this->*row.step)(p);
+        } else {
+            dryerStep(p);
+        }
+        toolUsed = true;
+        if (soundStart) {
+            startToolSounds(k);
+            soundStart = false;
+        }
+        break;
+    }
+    if (toolUsed) {
+        hintAllowed = false;
+        hideHintHand();
+    }
+}
+
+void HairSalon::startToolSounds(int dispatchIndex) {
+    const ToolRow& row = kDispatch[dispatchIndex];
+    if (row.voice && !row.voiceAfterLoop) sound().playEffect(row.voice, false);
+    toolLoopId_ = sound().playEffect(row.loop, true);
+    if (row.voice && row.voiceAfterLoop) sound().playEffect(row.voice, false);
+}
+
+void HairSalon::onTouchesEnded(const TouchSet& touches) { endTouch(touches); }
+
+void HairSalon::onTouchesCancelled(const TouchSet& touches) { endTouch(touches); }
+
+void HairSalon::endTouch(const TouchSet& touches) {
+    if (touches.empty() || !touches[0]) return;
+    const Vec2 p = convertTouchToNodeSpace(*touches[0]);
+    soundStart = false;
+    logf("ccp(%0.2f*POSX, %0.2f*POSY);", double(p.x), double(p.y));
+    for (std::size_t j = 0; j < PositionsBackHair.size(); ++j) BackHair[j]->stopAllActions();
+    for (std::size_t i = 0; i < PositionsFrontHair.size(); ++i) FrontHair[i]->stopAllActions();
+
+    if (takesTap(nextButton, p) && page <= 5) {
+        turnPage(+1);
+    } else if (takesTap(prevButton, p) && page > 1) {
+        turnPage(-1);
+    } else {
+        int place = 0;
+        for (int i = 0; i < kPlaces && !place; ++i)
+            if (takesTap(tools[i], p)) place = i + 1;
+        int bottle = 0;
+        for (int i = 0; i < kPlaces && !place && !bottle; ++i)
+            if (takesTap(bottleTint[i], p)) bottle = i + 1;
+        if (place) {
+            choosePlace(place);
+        } else if (bottle) {
+            chooseBottle(bottle);
+        } else {
+            releaseTools();
+            return;
+        }
+    }
+    Check_Shadow();
+}
+
+void HairSalon::onExit() {
+    // Stopping by id: stopping every effect would also cut the next scene's first voice.
+    if (toolLoopId_ != 0) sound().stopEffect(toolLoopId_);
+    toolLoopId_ = 0;
+    Layer::onExit();
 }
 
 // --- leaving -------------------------------------------------------------------------------------

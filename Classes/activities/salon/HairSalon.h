@@ -81,7 +81,7 @@ public:
     void ScaleMyView_Init();
     void ScaleMyView();
 
-    // --- input: HairSalonTouches.cpp (the back key: HairSalon.cpp) ---------------------------
+    // --- input: HairSalon.cpp ----------------------------------------------------------------
     void onTouchesBegan(const tiplow::TouchSet& touches) override;
     void onTouchesMoved(const tiplow::TouchSet& touches) override;
     void onTouchesEnded(const tiplow::TouchSet& touches) override;
@@ -152,8 +152,10 @@ private:
     // HairSalon.cpp
     bool init();
     void buildSprites();
-    // HairSalonStrands.cpp
     void createStrands();
+    void endTouch(const tiplow::TouchSet& touches);
+    void startToolSounds(int dispatchIndex);
+    // HairSalonStrands.cpp
     void turnAlongDrag(tiplow::Vec2 p);
     [[nodiscard]] float cutFactor(const tiplow::Sprite* strand, tiplow::Vec2 root, tiplow::Vec2 p) const;
     // HairSalonShelf.cpp
@@ -167,9 +169,6 @@ private:
     void choosePlace(int place);
     void chooseBottle(int bottle);
     void releaseTools();
-    // HairSalonTouches.cpp
-    void endTouch(const tiplow::TouchSet& touches);
-    void startToolSounds(int dispatchIndex);
     // HairSalonMoods.cpp
     void hideHintHand();
     void setMood(const char* eyebrowsImage, const char* lipsImage);

@@ -1,5 +1,5 @@
-// The salon girl's hair strands: their creation, the tests the tools share (hit, active,
-// cuttable, cut length), the blower pass, the rotation record and the default hair-do.
+// The salon girl's hair strands: the tests the tools share (hit, active, cuttable, cut length),
+// the blower pass, the rotation record, the default hair-do and the turn along a drag.
 #include "Classes/activities/salon/HairSalon.h"
 
 #include <cmath>
@@ -13,41 +13,12 @@ using namespace tiplow;
 
 namespace {
 
-constexpr Color3B kHairColour{236, 188, 147};
 constexpr float kRadToDeg = 57.29578f;
 constexpr double kDragRadToDeg = 57.295780181884766;
 
 using hairdo::strandImage;
 
 }  // namespace
-
-// --- creation ------------------------------------------------------------------------------------
-
-void HairSalon::createStrands() {
-    const float px = POSX(), py = POSY();
-    PositionsFrontHair.clear();
-    PositionsBackHair.clear();
-    for (const hairdo::Root& r : hairdo::kFrontRoots) PositionsFrontHair.push_back({r.x * px, r.y * py});
-    for (const hairdo::Root& r : hairdo::kBackRoots) PositionsBackHair.push_back({r.x * px, r.y * py});
-
-    auto make = [this, px, py](Vec2 at, Vec2 anchor, int z) {
-        RefPtr<Sprite> s = Sprite::create("Straight_Hair_1.png");
-        s->setPosition(at);
-        s->setScale(px, py);
-        s->setAnchorPoint(anchor);
-        s->setColor(kHairColour);
-        addChild(s.get(), z);
-        return s.get();
-    };
-    for (std::size_t i = 0; i < PositionsFrontHair.size(); ++i) {
-        FrontHair[i] = make(PositionsFrontHair[i], {0.5f, 0.05f}, 2);
-        isFrontHairStraight[i] = hairdo::kStraight;
-    }
-    for (std::size_t j = 0; j < PositionsBackHair.size(); ++j) {
-        BackHair[j] = make(PositionsBackHair[j], {0.5f, 0.04f}, 0);
-        isBackHairStraight[j] = hairdo::kStraight;
-    }
-}
 
 // --- strand model --------------------------------------------------------------------------------
 
