@@ -15,6 +15,7 @@ namespace {
 
 constexpr Vec2 kProbePark{454564, 5454};
 constexpr const char* kTapSound = "tap button.mp3";
+constexpr float kHangRise = 35;  // design points above its home where a chosen hanging tool waits
 
 }  // namespace
 
@@ -44,7 +45,7 @@ void HairSalon::ResetAllFlag() {
         const Place& place = kShelf[i];
         tools[i]->setPosition(designPoint(place.home.x, place.home.y));
         tools[i]->setRotation(0);
-        if (i + 1 != kShowerPlace) tools[i]->setAnchorPoint({0.5f, 0.5f});
+        if (!place.hangs) tools[i]->setAnchorPoint({0.5f, 0.5f});
         const Vec2 home = designPoint(kBottleX[i % 6], kBottleY);
         for (Sprite* part : {bottleTint[i], bottleCover[i]}) {
             part->setPosition(home);
@@ -139,11 +140,10 @@ void HairSalon::choosePlace(int place) {
     tool->setRotation(0);
     const Vec2 at = tool->getPosition();
     const Vec2 lift{at.x, at.y + 1 * POSY()};
-    if (place == kShowerPlace) {
+    if (kShelf[n].hangs) {
         const Vec2 home = designPoint(kShelf[n].home.x, kShelf[n].home.y);
-        tool->runAction(
-            Sequence::create({MoveTo::create(0.3, lift), MoveTo::create(0.3, {home.x, home.y + 35 * POSY()})})
-                .get());
+        const Vec2 hung{home.x, home.y + kHangRise * POSY()};
+        tool->runAction(Sequence::create({MoveTo::create(0.3, lift), MoveTo::create(0.3, hung)}).get());
     } else {
         tool->runAction(MoveTo::create(0.3, lift));
         tool->setAnchorPoint({0.5f, 0.3f});

@@ -19,15 +19,17 @@ struct Place {
     Vec2 home;  // design point
     bool HairSalon::*flag;  // set while the place is chosen
     Vec2 anchor{0.5f, 0.5f};
+    // Hangs by its handle: keeps its anchor when chosen and rises clear of the shelf instead of
+    // tilting on (0.5, 0.3).
+    bool hangs = false;
 };
 
 // Shelf places 1..12 at indices 0..11, in the order the tool choice tests them.
 inline constexpr Place kShelf[HairSalon::kPlaces] = {
     {.image = "Panel_ShampooBottle.png", .page = 1, .home = {113, 176}, .flag = &HairSalon::shampooOn},
     {.image = "Panel_Towel.png", .page = 1, .home = {397, 109}, .flag = &HairSalon::towelOn},
-    // The shower hangs from its handle: it keeps this anchor even while chosen.
     {.image = "Panel_Shower.png", .page = 1, .home = {683, 126}, .flag = &HairSalon::showerOn,
-     .anchor = {0.7f, 0.85f}},
+     .anchor = {0.7f, 0.85f}, .hangs = true},
     {.image = "Panel_Hairoil.png", .page = 2, .home = {113, 187}, .flag = &HairSalon::oilOn},
     {.image = "Panel_Comb.png", .page = 2, .home = {370, 175}, .flag = &HairSalon::combOn},
     {.image = "Panel_Dryer.png", .page = 2, .home = {645, 175}, .flag = &HairSalon::dryerOn},
@@ -38,7 +40,6 @@ inline constexpr Place kShelf[HairSalon::kPlaces] = {
     {.image = "Panel_SoftCurly.png", .page = 4, .home = {627, 190}, .flag = &HairSalon::softCurlerOn},
     {.image = "ToolRazor.png", .page = 3, .home = {627, 165}, .flag = &HairSalon::razorOn},
 };
-inline constexpr int kShowerPlace = 3;
 
 // Colour bottles 1..12: bottles k and k + 6 share a home, one on page 5, the other on page 6.
 inline constexpr float kBottleX[6] = {93, 208, 323, 438, 553, 668};
