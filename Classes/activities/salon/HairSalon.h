@@ -1,5 +1,7 @@
 // The hair salon: the girl's 216 hair strands, a six-page shelf of twelve tools and twelve
 // colour bottles, and the touch dispatch that runs the chosen tool over the hair.
+// One layer whose definitions spread over this folder: each group below names its file. What
+// sits on the shelf and what a move runs is data, in HairSalonShelf.h.
 #pragma once
 
 #include <array>
@@ -32,7 +34,7 @@ public:
     static tiplow::RefPtr<HairSalon> create();
     [[nodiscard]] const char* className() const override { return "HairSalon"; }
 
-    // --- hair (strand model and default hair-do) ----------------------------------------------
+    // --- hair (strand model and default hair-do): HairSalonStrands.cpp -----------------------
     void BlowerMethod(tiplow::Vec2 point);
     [[nodiscard]] float changingAngleAccordingToCoordinateSystem(tiplow::Vec2 root, tiplow::Vec2 point,
                                                                  float angle) const;
@@ -43,11 +45,11 @@ public:
     [[nodiscard]] static bool isActive(const tiplow::Sprite* strand);
     [[nodiscard]] static bool isCuttable(const tiplow::Sprite* strand);
 
-    // --- shelf --------------------------------------------------------------------------------
+    // --- shelf: HairSalonShelf.cpp -----------------------------------------------------------
     void ResetAllFlag();
     void Check_Shadow();
 
-    // --- tool steps, given the move's point in layer space -------------------------------------
+    // --- tool steps, given the move's point in layer space: tools/ ---------------------------
     void Shampoo_Method(tiplow::Vec2 p);
     void Towel_Method(tiplow::Vec2 p);
     void Shower_Method(tiplow::Vec2 p);
@@ -65,7 +67,7 @@ public:
     void RemoveChildBubble(tiplow::Node* node);
     void RemoveChildDrop(tiplow::Node* node);
 
-    // --- moods and hints ----------------------------------------------------------------------
+    // --- moods and hints: HairSalonMoods.cpp -------------------------------------------------
     void Random_Animation();
     void EyeAnimation();
     void Happy_Animation();
@@ -75,10 +77,11 @@ public:
     void ShowHint();
     void ParticleOnHint();
 
+    // --- view scale: HairSalon.cpp -----------------------------------------------------------
     void ScaleMyView_Init();
     void ScaleMyView();
 
-    // --- input --------------------------------------------------------------------------------
+    // --- input: HairSalon.cpp ----------------------------------------------------------------
     void onTouchesBegan(const tiplow::TouchSet& touches) override;
     void onTouchesMoved(const tiplow::TouchSet& touches) override;
     void onTouchesEnded(const tiplow::TouchSet& touches) override;
@@ -146,11 +149,17 @@ public:
     tiplow::Sprite* hintHand = nullptr;
 
 private:
+    // HairSalon.cpp
     bool init();
     void buildSprites();
     void createStrands();
+    void endTouch(const tiplow::TouchSet& touches);
+    void startToolSounds(int dispatchIndex);
+    // HairSalonStrands.cpp
+    void turnAlongDrag(tiplow::Vec2 p);
+    [[nodiscard]] float cutFactor(const tiplow::Sprite* strand, tiplow::Vec2 root, tiplow::Vec2 p) const;
+    // HairSalonShelf.cpp
     void parkToolsInUse();
-    void hideHintHand();
     void chooseLook(tiplow::Sprite* item);
     void turnPage(int delta);
     void showPage(int page, bool visible);
@@ -160,16 +169,15 @@ private:
     void choosePlace(int place);
     void chooseBottle(int bottle);
     void releaseTools();
-    void endTouch(const tiplow::TouchSet& touches);
+    // HairSalonMoods.cpp
+    void hideHintHand();
+    void setMood(const char* eyebrowsImage, const char* lipsImage);
+    // tools/
     void startFlutter();
     void dryerStep(tiplow::Vec2 p);
-    void startToolSounds(int dispatchIndex);
-    void turnAlongDrag(tiplow::Vec2 p);
+    void addDrop(tiplow::Sprite* strand);
     void razorCut(tiplow::Sprite* strand, tiplow::Vec2 p, float f);
     void restyle(tiplow::Vec2 p, const char* image, int type);
-    void addDrop(tiplow::Sprite* strand);
-    void setMood(const char* eyebrowsImage, const char* lipsImage);
-    [[nodiscard]] float cutFactor(const tiplow::Sprite* strand, tiplow::Vec2 root, tiplow::Vec2 p) const;
 
     std::map<int, tiplow::Sprite*> liveBubbles_;
     std::map<int, tiplow::Sprite*> liveDrops_;

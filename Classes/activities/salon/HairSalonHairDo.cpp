@@ -1,7 +1,19 @@
-// The salon girl's hair, one row per strand: roots along her hairline, the default hair-do.
+// The salon girl's hair as data: every strand's root on her hairline, the default hair-do, and the
+// images of each hair type.
 #include "Classes/activities/salon/HairSalonHairDo.h"
 
 namespace hairdo {
+
+namespace {
+// Indexed by hair type code; 0 is not a type and draws straight hair.
+const char* const kStrandImage[4] = {"Straight_Hair_1.png", "Straight_Hair_1.png", "Curl_Hair_1.png",
+                                     "Soft_Curl_Hair_1.png"};
+const char* const kStrandFlutter[4] = {"Straight_Hair_2.png", "Straight_Hair_2.png", "Curl_Hair_2.png",
+                                       "Soft_Curl_Hair_2.png"};
+}  // namespace
+
+const char* strandImage(int type) { return kStrandImage[type >= 1 && type <= 3 ? type : 1]; }
+const char* flutterImage(int type) { return kStrandFlutter[type >= 1 && type <= 3 ? type : 1]; }
 
 // Front roots in passes from the left temple over the crown to the right temple: the
 // outer hairline (0..30), short fringe on the right (31..40), an inner line (41..58), the

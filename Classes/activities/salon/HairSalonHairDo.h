@@ -8,6 +8,11 @@ namespace hairdo {
 // Hair type codes a strand carries.
 enum HairType : int { kStraight = 1, kCurl = 2, kSoftCurl = 3 };
 
+// A hair type's resting image and the second frame of its flutter under the dryer; a code
+// outside 1..3 draws straight hair.
+[[nodiscard]] const char* strandImage(int type);
+[[nodiscard]] const char* flutterImage(int type);
+
 struct Root {
     float x, y;  // design points
 };
