@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Classes/common/ActivityRegistry.h"
 #include "Classes/common/Globals.h"
 #include "Classes/screens/SplashScreen.h"
 #include "Classes/common/demoClass.h"
@@ -37,6 +38,7 @@ std::int64_t AppDelegate::cleanUpSpineData() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    composeGame();
     tiplow::Director& director = Engine::get().director();
     // The platform has already attached its view to the director.
     My_ScreenSize = {768, 1024};

@@ -1,61 +1,54 @@
-// The activity table: each activity adds its scene factory to kBuiltIn as it is written.
+// The registry's one table, filled by the composition file on first use.
 #include "Classes/common/ActivityRegistry.h"
 
-#include <map>
+#include <utility>
 
-#include "Classes/activities/dressup/DressUpView.h"
-#include "Classes/activities/salon/HairSalon.h"
-#include "Classes/activities/makeup/MakeUpView.h"
-#include "Classes/activities/spa/SpaView.h"
 #include "engine/core/Log.h"
 
 namespace {
 
-struct BuiltIn {
-    int activity;
-    tiplow::RefPtr<tiplow::Scene> (*factory)();
-};
-
-// One row per activity that exists in this build; an activity not listed is "not available".
-constexpr BuiltIn kBuiltIn[] = {
-    {ActivityRegistry::kSpa, &SpaView::scene},
-    {ActivityRegistry::kMakeUp, &MakeUpView::scene},
-    {ActivityRegistry::kDressUp, &DressUpView::scene},
-    {ActivityRegistry::kHairSalon, &HairSalon::scene},
-};
-
-void fillBuiltIn(std::map<int, ActivityRegistry::Factory>& t) {
-    t.clear();
-    for (const BuiltIn& row : kBuiltIn)
-        if (row.factory) t[row.activity] = row.factory;
+ActivityRegistry::Game& current() {
+    static ActivityRegistry::Game game;
+    static bool composed = false;
+    if (!composed) {
+        composed = true;  // before the call: composeGame() comes back through fill()
+        composeGame();
+    }
+    return game;
 }
 
-std::map<int, ActivityRegistry::Factory>& table() {
-    static std::map<int, ActivityRegistry::Factory> factories = [] {
-        std::map<int, ActivityRegistry::Factory> t;
-        fillBuiltIn(t);
-        return t;
-    }();
-    return factories;
+ActivityRegistry::Activity* find(int activity) {
+    for (ActivityRegistry::Activity& row : current().activities)
+        if (row.id == activity) return &row;
+    return nullptr;
 }
 
 }  // namespace
 
+void ActivityRegistry::fill(Game game) { current() = std::move(game); }
+
+const ActivityRegistry::Game& ActivityRegistry::game() { return current(); }
+
 void ActivityRegistry::set(int activity, Factory factory) {
-    if (factory) {
-        table()[activity] = std::move(factory);
-    } else {
-        table().erase(activity);
+    if (Activity* row = find(activity)) {
+        row->scene = std::move(factory);
+    } else if (factory) {
+        current().activities.push_back({.id = activity, .scene = std::move(factory), .button = {}});
     }
 }
 
-bool ActivityRegistry::has(int activity) { return table().count(activity) != 0; }
+bool ActivityRegistry::has(int activity) {
+    const Activity* row = find(activity);
+    return row && row->scene;
+}
+
+bool ActivityRegistry::isActivity(int activity) { return find(activity) != nullptr; }
 
 tiplow::RefPtr<tiplow::Scene> ActivityRegistry::create(int activity) {
-    auto it = table().find(activity);
-    tiplow::RefPtr<tiplow::Scene> scene = it == table().end() ? nullptr : it->second();
+    const Activity* row = find(activity);
+    tiplow::RefPtr<tiplow::Scene> scene = row && row->scene ? row->scene() : nullptr;
     if (!scene) tiplow::logf("activity not available: %d", activity);
     return scene;
 }
 
-void ActivityRegistry::restoreBuiltIn() { fillBuiltIn(table()); }
+void ActivityRegistry::restoreBuiltIn() { composeGame(); }

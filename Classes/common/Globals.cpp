@@ -1,8 +1,6 @@
 // Storage and start values of the game's shared state.
 #include "Classes/common/Globals.h"
 
-#include "Classes/screens/MultiLang.h"
-
 int whichView = 1;
 bool SOUND = true;
 int LanguageID = 10;

@@ -3,8 +3,8 @@
 
 #include "Classes/common/ActivityRegistry.h"
 #include "Classes/common/Globals.h"
+#include "Classes/common/Navigation.h"
 #include "engine/core/IntervalSequence.h"
-#include "Classes/screens/LevelScreen.h"
 #include "Classes/panels/OneItemMenu.h"
 #include "Classes/common/ScreenLayout.h"
 #include "engine/audio/SoundEngine.h"
@@ -32,6 +32,24 @@ RefPtr<Action> easeInTo(double seconds, Vec2 to) {
 
 RefPtr<Action> afterDelay(double seconds, std::function<void()> fn) {
     return Sequence::create({DelayTime::create(seconds), CallFunc::create(std::move(fn))});
+}
+
+// Which of previous and next the panel offers: the activity's place on the walk decides.
+enum class Sides {
+    kNone,          // off the walk, left through home (the spa)
+    kNextOnly,      // first on the walk (make-up)
+    kBoth,          // inside the walk (hair salon), in a column under home and sound
+    kPreviousOnly,  // last on the walk (dress-up): the panel folds out in a row
+};
+
+Sides sidesOf(int activity) {
+    const bool previous = Navigation::neighbour(activity, -1) != Navigation::kNone;
+    const bool next = Navigation::neighbour(activity, +1) != Navigation::kNone;
+    if (previous && next) return Sides::kBoth;
+    if (next) return Sides::kNextOnly;
+    if (previous) return Sides::kPreviousOnly;
+    // A number that is no activity at all gets the column with both, as the hair salon.
+    return ActivityRegistry::isActivity(activity) ? Sides::kNone : Sides::kBoth;
 }
 
 }  // namespace
@@ -81,21 +99,21 @@ void BMSMenu::setMenuPanel() {
     previousMenu_->setPosition(P5_);
     nextMenu_->setPosition(P5_);
     horizontal_ = false;
-    switch (whichView) {
-        case ActivityRegistry::kSpa:
+    switch (sidesOf(whichView)) {
+        case Sides::kNone:
             previousMenu_->setPosition(parked);
             nextMenu_->setPosition(parked);
             break;
-        case ActivityRegistry::kMakeUp:
+        case Sides::kNextOnly:
             previousMenu_->setPosition(parked);
             nextMenu_->setPosition(P5_);
             break;
-        case ActivityRegistry::kDressUp:
+        case Sides::kPreviousOnly:
             nextMenu_->setPosition(parked);
             previousMenu_->setPosition(P6_);
             horizontal_ = true;
             break;
-        default:  // the hair salon
+        case Sides::kBoth:
             nextMenu_->setPosition(P6_);
             break;
     }
@@ -180,14 +198,20 @@ void BMSMenu::unfold() {
     homeMenu_->runAction(easeOutTo(0.4, P2_));
     soundOnMenu_->runAction(easeOutTo(0.4, P4_));
     soundOffMenu_->runAction(easeOutTo(0.4, P4_));
-    if (whichView == ActivityRegistry::kMakeUp) {
-        nextMenu_->runAction(easeOutTo(0.4, P14_));
-        nextItem_->setScale(S);
-    } else if (whichView != ActivityRegistry::kSpa) {
-        previousMenu_->runAction(easeOutTo(0.4, plainPoint(64, 600)));
-        nextMenu_->runAction(easeOutTo(0.4, plainPoint(64, 500)));
-        previousItem_->setScale(S);
-        nextItem_->setScale(S);
+    switch (sidesOf(whichView)) {
+        case Sides::kNextOnly:
+            nextMenu_->runAction(easeOutTo(0.4, P14_));
+            nextItem_->setScale(S);
+            break;
+        case Sides::kBoth:
+        case Sides::kPreviousOnly:  // only when whichView changed after setMenuPanel
+            previousMenu_->runAction(easeOutTo(0.4, plainPoint(64, 600)));
+            nextMenu_->runAction(easeOutTo(0.4, plainPoint(64, 500)));
+            previousItem_->setScale(S);
+            nextItem_->setScale(S);
+            break;
+        case Sides::kNone:
+            break;
     }
 }
 
@@ -199,14 +223,22 @@ void BMSMenu::fold() {
     if (horizontal_) {
         previousMenu_->runAction(easeInTo(0.4, P6_));
         previousItem_->setScale(S);
-    } else if (whichView == ActivityRegistry::kMakeUp) {
-        nextMenu_->runAction(easeInTo(0.4, P5_));
-        nextItem_->setScale(S);
-    } else if (whichView != ActivityRegistry::kSpa) {
-        previousMenu_->runAction(easeOutTo(0.4, plainPoint(64, 845)));
-        nextMenu_->runAction(easeOutTo(0.5, plainPoint(64, 745)));
-        previousItem_->setScale(S);
-        nextItem_->setScale(S);
+        return;
+    }
+    switch (sidesOf(whichView)) {
+        case Sides::kNextOnly:
+            nextMenu_->runAction(easeInTo(0.4, P5_));
+            nextItem_->setScale(S);
+            break;
+        case Sides::kBoth:
+        case Sides::kPreviousOnly:  // only when whichView changed after setMenuPanel
+            previousMenu_->runAction(easeOutTo(0.4, plainPoint(64, 845)));
+            nextMenu_->runAction(easeOutTo(0.5, plainPoint(64, 745)));
+            previousItem_->setScale(S);
+            nextItem_->setScale(S);
+            break;
+        case Sides::kNone:
+            break;
     }
 }
 
@@ -217,15 +249,9 @@ void BMSMenu::leaveFor(int activity) {
     }
     const int from = whichView;
     whichView = activity;  // the next scene's own panel reads it while it is built
-    RefPtr<Scene> next = ActivityRegistry::create(activity);
-    if (!next) {
-        // Nothing to go to: the activity the child is in stays whole.
-        whichView = from;
-        return;
-    }
     RefPtr<BMSMenu> self(this);  // the parent is about to drop this panel
-    clearParent();
-    Engine::get().director().replaceScene(next.get());
+    // Nothing to go to: the activity the child is in stays whole.
+    if (!Navigation::openActivity(activity, [this] { clearParent(); })) whichView = from;
 }
 
 void BMSMenu::clearParent() {
@@ -246,15 +272,10 @@ void BMSMenu::MenuActionAfterClick() {
         RefPtr<BMSMenu> self(this);
         clearParent();
         Engine::get().director().setDesignResolutionSize(320, 480);
-        Engine::get().director().replaceScene(LevelScreen::scene().get());
-    } else if (lastTag_ == kPrevious && whichView == ActivityRegistry::kHairSalon) {
-        leaveFor(ActivityRegistry::kMakeUp);
-    } else if (lastTag_ == kPrevious && whichView == ActivityRegistry::kDressUp) {
-        leaveFor(ActivityRegistry::kHairSalon);
-    } else if (lastTag_ == kNext && whichView == ActivityRegistry::kMakeUp) {
-        leaveFor(ActivityRegistry::kHairSalon);
-    } else if (lastTag_ == kNext && whichView == ActivityRegistry::kHairSalon) {
-        leaveFor(ActivityRegistry::kDressUp);
+        Navigation::toChooser();
+    } else if (lastTag_ == kPrevious || lastTag_ == kNext) {
+        const int to = Navigation::neighbour(whichView, lastTag_ == kNext ? +1 : -1);
+        if (to != Navigation::kNone) leaveFor(to);
     }
 }
 

@@ -1,5 +1,5 @@
 // The in-game menu panel: a gear that folds out home, the sound switch and the previous and
-// next buttons that walk make-up, hair salon, dress-up.
+// next buttons that walk the activities in the order the registry gives.
 #pragma once
 
 #include "engine/core/Geometry.h"

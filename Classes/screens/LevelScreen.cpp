@@ -4,7 +4,7 @@
 #include "Classes/common/ActivityRegistry.h"
 #include "Classes/common/GoogleAnalytics.h"
 #include "Classes/common/Globals.h"
-#include "Classes/screens/MainView.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/screens/MultiLang.h"
 #include "Classes/panels/OneItemMenu.h"
 #include "Classes/common/ScreenLayout.h"
@@ -23,18 +23,8 @@ namespace {
 
 constexpr const char* kOtherButton = "Other button.mp3";
 
-enum Tag { kBack = 0, kSpa = 1, kMakeUp = 2, kDressUp = 3, kLanguage = 4, kHairSalon = 5 };
-
-// The chooser's tags are not the activity numbers that `whichView` and the registry use.
-int activityForTag(int tag) {
-    switch (tag) {
-        case kSpa: return ActivityRegistry::kSpa;
-        case kMakeUp: return ActivityRegistry::kMakeUp;
-        case kDressUp: return ActivityRegistry::kDressUp;
-        case kHairSalon: return ActivityRegistry::kHairSalon;
-        default: return -1;
-    }
-}
+// The activity buttons take their tags from the registry.
+enum Tag { kBack = 0, kLanguage = 4 };
 
 SoundEngine& sound() { return Engine::get().sound(); }
 
@@ -92,31 +82,27 @@ bool LevelScreen::init() {
     bg_ = bg.get();
 
     auto callback = [this](MenuItem* item) { ButtonAction(item); };
-    struct Button {
-        const char* image;
-        int tag;
-        float scaleX, scaleY;
-        Vec2 at;  // design point
-        Menu** menu;
-        MenuItem** item;
-    };
-    const Button buttons[] = {
-        {"spa.png", kSpa, 0.75f * S, 0.75f * S, {384, 821}, &spaMenu_, &spaItem_},
-        {"make-up.png", kMakeUp, 0.75f * S, 0.75f * S, {200, 550}, &makeUpMenu_, &makeUpItem_},
-        {"tiplow_hairsalon.png", kHairSalon, 0.75f * S, 0.75f * S, {600, 550}, &hairSalonMenu_, &hairSalonItem_},
-        {"dress-up.png", kDressUp, 0.75f * S, 0.75f * S, {384, 212}, &dressUpMenu_, &dressUpItem_},
-        {"back-button.png", kBack, 1.1f * wx, 0.9f * wy, {78, 953}, &backMenu_, &backItem_},
-        // Laid out at zero scale: neither visible nor touchable.
-        {"multi-button.png", kLanguage, 0, 0, {550, 953}, &languageMenu_, &languageItem_},
-    };
-    for (const Button& b : buttons) {
-        OneItemMenu button = OneItemMenu::create(b.image, b.tag, callback);
-        button.item->setScale(b.scaleX, b.scaleY);
-        button.menu->setPosition(plainPoint(b.at.x, b.at.y));
+    auto addButton = [&](const char* image, int tag, float scaleX, float scaleY, Vec2 at) {
+        OneItemMenu button = OneItemMenu::create(image, tag, callback);
+        button.item->setScale(scaleX, scaleY);
+        button.menu->setPosition(plainPoint(at.x, at.y));
         addChild(button.menu.get(), 0);
-        *b.menu = button.menu.get();
-        *b.item = button.item;
+        return button;
+    };
+    activityButtons_.clear();
+    for (const ActivityRegistry::Activity& activity : ActivityRegistry::game().activities) {
+        const ActivityRegistry::ChooserButton& b = activity.button;
+        if (!b.image) continue;
+        OneItemMenu button = addButton(b.image, b.tag, 0.75f * S, 0.75f * S, b.at);
+        activityButtons_.push_back({activity.id, b.tag, b.armedFlagOnly, button.menu.get(), button.item});
     }
+    OneItemMenu back = addButton("back-button.png", kBack, 1.1f * wx, 0.9f * wy, {78, 953});
+    backMenu_ = back.menu.get();
+    backItem_ = back.item;
+    // Laid out at zero scale: neither visible nor touchable.
+    OneItemMenu language = addButton("multi-button.png", kLanguage, 0, 0, {550, 953});
+    languageMenu_ = language.menu.get();
+    languageItem_ = language.item;
 
     armed_ = true;
     lastTag_ = 0;
@@ -125,10 +111,16 @@ bool LevelScreen::init() {
     return true;
 }
 
+const LevelScreen::ActivityButton* LevelScreen::activityButton(int tag) const {
+    for (const ActivityButton& button : activityButtons_)
+        if (button.tag == tag) return &button;
+    return nullptr;
+}
+
 void LevelScreen::setItemsEnabled(bool enabled) {
-    // The hair salon item is not among them: the armed flag alone guards it.
-    for (MenuItem* item : {spaItem_, makeUpItem_, dressUpItem_, backItem_, languageItem_})
-        item->setEnabled(enabled);
+    for (const ActivityButton& button : activityButtons_)
+        if (!button.armedFlagOnly) button.item->setEnabled(enabled);
+    for (MenuItem* item : {backItem_, languageItem_}) item->setEnabled(enabled);
 }
 
 void LevelScreen::ButtonAction(MenuItem* item) {
@@ -138,12 +130,17 @@ void LevelScreen::ButtonAction(MenuItem* item) {
             sound().playEffect(kOtherButton, false);
             setItemsEnabled(false);
             whichView = 1;
-            Engine::get().director().replaceScene(MainView::scene().get());
+            Navigation::toTitle();
             break;
-        case kSpa:
-        case kMakeUp:
-        case kDressUp:
-        case kHairSalon: {
+        case kLanguage:
+            lastTag_ = kLanguage;
+            newPopup = true;
+            sound().playEffect(kOtherButton, false);
+            isReplace = true;
+            item->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([this] { ActionAfterClick(); })}));
+            break;
+        default: {
+            if (!activityButton(tag)) break;
             if (!armed_) return;
             armed_ = false;
             unschedule("setTouchOnOff");
@@ -163,15 +160,6 @@ void LevelScreen::ButtonAction(MenuItem* item) {
                 CallFunc::create([this] { ActionAfterClick(); })}));
             break;
         }
-        case kLanguage:
-            lastTag_ = kLanguage;
-            newPopup = true;
-            sound().playEffect(kOtherButton, false);
-            isReplace = true;
-            item->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([this] { ActionAfterClick(); })}));
-            break;
-        default:
-            break;
     }
 }
 
@@ -186,8 +174,9 @@ void LevelScreen::ActionAfterClick() {
         addChild(popup.get(), 20);
         return;
     }
-    const int activity = activityForTag(lastTag_);
-    if (activity < 0) return;
+    const ActivityButton* pressed = activityButton(lastTag_);
+    if (!pressed) return;
+    const int activity = pressed->activity;
     if (!ActivityRegistry::has(activity)) {
         // Nothing to open yet: the chooser takes presses again.
         logf("activity not available: %d", activity);
@@ -204,8 +193,7 @@ void LevelScreen::ActionAfterClick() {
     RefPtr<LevelScreen> self(this);  // about to lose its tree
     removeAllChildren();
     // The activity reads whichView while it builds, so it is created only now.
-    if (RefPtr<Scene> next = ActivityRegistry::create(activity))
-        Engine::get().director().replaceScene(next.get());
+    Navigation::openActivity(activity);
 }
 
 void LevelScreen::setTouchOnOff() {
@@ -213,8 +201,9 @@ void LevelScreen::setTouchOnOff() {
         isReplace = false;
     } else if (!newPopup) {
         demoClass::VIZPromotion_ShowMoreButton();
-        for (Menu* menu : {backMenu_, languageMenu_, spaMenu_, makeUpMenu_, dressUpMenu_})
-            menu->setTouchEnabled(true);
+        for (Menu* menu : {backMenu_, languageMenu_}) menu->setTouchEnabled(true);
+        for (const ActivityButton& button : activityButtons_)
+            if (!button.armedFlagOnly) button.menu->setTouchEnabled(true);
     }
 }
 
@@ -240,6 +229,6 @@ void LevelScreen::onKeyBackClicked() {
         if (MultiLang* popup = Multi_LevelScreen.get(); popup && popup->getParent() == this)
             removeChild(popup);
     } else {
-        Engine::get().director().replaceScene(MainView::scene().get());
+        Navigation::toTitle();
     }
 }

@@ -1,5 +1,7 @@
-// The activity chooser: four picture buttons open the activities, back returns to the title.
+// The activity chooser: a picture button per activity opens it, back returns to the title.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -21,21 +23,24 @@ public:
     void onKeyBackClicked() override;
 
 private:
+    // One per activity the registry gives a chooser button, in the order they were built.
+    struct ActivityButton {
+        int activity;
+        int tag;
+        bool armedFlagOnly;
+        tiplow::Menu* menu;
+        tiplow::MenuItem* item;
+    };
+
     bool init();
     void setItemsEnabled(bool enabled);
+    [[nodiscard]] const ActivityButton* activityButton(int tag) const;
 
     // Plain pointers into this layer's own tree.
     tiplow::Sprite* bg_ = nullptr;
-    tiplow::Menu* spaMenu_ = nullptr;
-    tiplow::Menu* makeUpMenu_ = nullptr;
-    tiplow::Menu* hairSalonMenu_ = nullptr;
-    tiplow::Menu* dressUpMenu_ = nullptr;
+    std::vector<ActivityButton> activityButtons_;
     tiplow::Menu* backMenu_ = nullptr;
     tiplow::Menu* languageMenu_ = nullptr;
-    tiplow::MenuItem* spaItem_ = nullptr;
-    tiplow::MenuItem* makeUpItem_ = nullptr;
-    tiplow::MenuItem* hairSalonItem_ = nullptr;
-    tiplow::MenuItem* dressUpItem_ = nullptr;
     tiplow::MenuItem* backItem_ = nullptr;
     tiplow::MenuItem* languageItem_ = nullptr;
     // The activity button last pressed, and its menu.

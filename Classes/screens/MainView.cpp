@@ -3,8 +3,8 @@
 
 #include "Classes/common/GoogleAnalytics.h"
 #include "Classes/common/Globals.h"
+#include "Classes/common/Navigation.h"
 #include "engine/core/IntervalSequence.h"
-#include "Classes/screens/LevelScreen.h"
 #include "Classes/screens/MultiLang.h"
 #include "Classes/panels/OneItemMenu.h"
 #include "Classes/common/ScreenLayout.h"
@@ -234,7 +234,7 @@ void MainView::ActionAfterClick() {
         // Keeps this layer alive until the end of the call: it is about to lose its tree.
         RefPtr<MainView> self(this);
         removeAllChildren();
-        Engine::get().director().replaceScene(LevelScreen::scene().get());
+        Navigation::toChooser();
     } else if (lastTag_ == kLanguage) {
         if (isMinigameOpened) return;
         isMinigameOpened = true;

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "Classes/common/Globals.h"
-#include "Classes/screens/MainView.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/panels/OneItemMenu.h"
 #include "Classes/common/ScreenLayout.h"
 #include "Classes/common/demoClass.h"
 #include "engine/audio/SoundEngine.h"
-#include "engine/core/Director.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 #include "engine/storage/UserSettings.h"
@@ -92,7 +91,7 @@ void MultiLang::MultiMenuAction(MenuItem* item) {
         newPopup = false;
         demoClass::My_LanguageCodeIs(LanguageID);
         demoClass::VIZPromotion_ShowHomeScreenPopup(true);
-        Engine::get().director().replaceScene(MainView::scene().get());
+        Navigation::toTitle();
     } else {
         isMinigameOpened = false;
     }

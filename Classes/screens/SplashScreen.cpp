@@ -1,10 +1,8 @@
 // Splash screen.
 #include "Classes/screens/SplashScreen.h"
 
-#include "Classes/screens/MainView.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/common/demoClass.h"
-#include "engine/core/Director.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 
 tiplow::RefPtr<tiplow::Scene> SplashScreen::scene() {
@@ -31,6 +29,4 @@ bool SplashScreen::init() {
     return true;
 }
 
-void SplashScreen::RunMyScene() {
-    tiplow::Engine::get().director().replaceScene(MainView::scene().get());
-}
+void SplashScreen::RunMyScene() { Navigation::toTitle(); }

@@ -2,13 +2,11 @@
 // buttons opening, switching and closing panels; the seven item choices; pupils and idle life.
 #include "Classes/activities/dressup/DressUpView.h"
 
-#include "Classes/panels/BMSMenu.h"
+#include "Classes/panels/ActivityPreamble.h"
 #include "Classes/common/Globals.h"
-#include "Classes/common/GoogleAnalytics.h"
-#include "Classes/screens/LevelScreen.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/shared/RandomVoice.h"
 #include "Classes/common/ScreenLayout.h"
-#include "Classes/common/demoClass.h"
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -112,15 +110,9 @@ RefPtr<DressUpView> DressUpView::create() {
 }
 
 bool DressUpView::init() {
-    // The window first: every point below and the analytics hit's screen size depend on it.
-    Engine::get().director().setDesignResolutionSize(320, 480);
-    RefPtr<GoogleAnalytics> analytics = makeRef<GoogleAnalytics>();
-    addChild(analytics.get());
-    analytics->call_google_analytics("Tiplow_Spa_DressUpView");
-    demoClass::VIZPromotion_HideMoreButton();
+    startActivityScene(*this, {{320, 480}, "Tiplow_Spa_DressUpView", ActivityPreamble::Order::kHitFirst});
     setTouchEnabled(true);
     setKeypadEnabled(true);
-    demoClass::VIZPromotion_ShowHomeScreenPopup(false);
 
     const Size win = windowSize();
     RefPtr<Sprite> bg = Sprite::create("3Background.png");
@@ -133,10 +125,7 @@ bool DressUpView::init() {
     flagTouch = true;
     setAllScrolls();
 
-    RefPtr<BMSMenu> panel = makeRef<BMSMenu>();
-    panel->setMenuPanel();
-    addChild(panel.get(), 30);
-    menuPanel = panel.get();
+    menuPanel = addMenuPanel(*this, 30);
 
     const float gx = plainX();
     idle_.setup(this, &pupils_,
@@ -337,7 +326,7 @@ void DressUpView::endTouch(const TouchSet& touches) {
 
 void DressUpView::onKeyBackClicked() {
     sound().playEffect("Other button.mp3", false);
-    Engine::get().director().replaceScene(LevelScreen::scene().get());
+    Navigation::toChooser();
     setKeypadEnabled(false);
 }
 

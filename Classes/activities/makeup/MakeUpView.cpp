@@ -2,14 +2,12 @@
 // switching and closing panels; the nine item choices; pupils, idle glances and call-outs.
 #include "Classes/activities/makeup/MakeUpView.h"
 
-#include "Classes/panels/BMSMenu.h"
+#include "Classes/panels/ActivityPreamble.h"
 #include "Classes/common/Globals.h"
-#include "Classes/common/GoogleAnalytics.h"
-#include "Classes/screens/LevelScreen.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/panels/MyScroll.h"
 #include "Classes/shared/RandomVoice.h"
 #include "Classes/common/ScreenLayout.h"
-#include "Classes/common/demoClass.h"
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -139,15 +137,9 @@ RefPtr<MakeUpView> MakeUpView::create() {
 }
 
 bool MakeUpView::init() {
-    Engine::get().director().setDesignResolutionSize(320, 480);
-    demoClass::VIZPromotion_ShowHomeScreenPopup(false);
+    startActivityScene(*this, {{320, 480}, "Tiplow_Spa_MakeUpView", ActivityPreamble::Order::kPromotionFirst});
     setTouchEnabled(true);
     setKeypadEnabled(true);
-    demoClass::VIZPromotion_HideMoreButton();
-
-    RefPtr<GoogleAnalytics> analytics = makeRef<GoogleAnalytics>();
-    addChild(analytics.get());
-    analytics->call_google_analytics("Tiplow_Spa_MakeUpView");
 
     const Size win = windowSize();
     RefPtr<Sprite> bg = Sprite::create("2Background.png");
@@ -167,10 +159,7 @@ bool MakeUpView::init() {
     ScrollLayerSet();
     if (!toolShelf) return false;
 
-    RefPtr<BMSMenu> panel = makeRef<BMSMenu>();
-    panel->setMenuPanel();
-    addChild(panel.get(), 30);
-    menuPanel = panel.get();
+    menuPanel = addMenuPanel(*this, 30);
 
     flagTouch = flagToolTouched = false;
     after(3.0, &MakeUpView::setTouch);
@@ -483,7 +472,7 @@ void MakeUpView::endTouch(const TouchSet& touches, bool cancelled) {
 
 void MakeUpView::onKeyBackClicked() {
     sound().playEffect("Other button.mp3", false);
-    Engine::get().director().replaceScene(LevelScreen::scene().get());
+    Navigation::toChooser();
     setKeypadEnabled(false);
 }
 

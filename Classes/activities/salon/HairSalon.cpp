@@ -4,13 +4,11 @@
 // for. The strand model, the shelf, the tools' steps and the moods have files of their own.
 #include "Classes/activities/salon/HairSalon.h"
 
-#include "Classes/panels/BMSMenu.h"
+#include "Classes/panels/ActivityPreamble.h"
 #include "Classes/common/Globals.h"
-#include "Classes/common/GoogleAnalytics.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/activities/salon/HairSalonHairDo.h"
-#include "Classes/screens/LevelScreen.h"
 #include "Classes/common/ScreenLayout.h"
-#include "Classes/common/demoClass.h"
 #include "Classes/activities/salon/HairSalonCommon.h"
 #include "Classes/activities/salon/HairSalonShelf.h"
 #include "engine/audio/SoundEngine.h"
@@ -45,20 +43,10 @@ RefPtr<HairSalon> HairSalon::create() {
 }
 
 bool HairSalon::init() {
-    Engine::get().director().setDesignResolutionSize(768, 1024);
-
-    RefPtr<GoogleAnalytics> analytics = makeRef<GoogleAnalytics>();
-    addChild(analytics.get());
-    analytics->call_google_analytics("Tiplow_Spa_Hairsalon");
-    demoClass::VIZPromotion_HideMoreButton();
+    startActivityScene(*this, {{768, 1024}, "Tiplow_Spa_Hairsalon", ActivityPreamble::Order::kHitFirstHideTwice});
     setKeypadEnabled(true);
-    demoClass::VIZPromotion_ShowHomeScreenPopup(false);
-    demoClass::VIZPromotion_HideMoreButton();
 
-    RefPtr<BMSMenu> panel = makeRef<BMSMenu>();
-    panel->setMenuPanel();
-    addChild(panel.get(), 2000);
-    menuPanel = panel.get();
+    menuPanel = addMenuPanel(*this, 2000);
 
     page = 1;
     bubbleTag = kFirstBubbleTag;
@@ -296,7 +284,7 @@ void HairSalon::onExit() {
 void HairSalon::onKeyBackClicked() {
     Engine::get().director().setDesignResolutionSize(320, 480);
     sound().playEffect("Other button.mp3", false);
-    Engine::get().director().replaceScene(LevelScreen::scene().get());
+    Navigation::toChooser();
     setKeypadEnabled(false);
 }
 

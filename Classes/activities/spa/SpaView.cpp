@@ -7,13 +7,12 @@
 
 #include <algorithm>
 
+#include "Classes/panels/ActivityPreamble.h"
 #include "Classes/panels/BMSMenu.h"
 #include "Classes/common/Globals.h"
-#include "Classes/common/GoogleAnalytics.h"
-#include "Classes/screens/LevelScreen.h"
+#include "Classes/common/Navigation.h"
 #include "Classes/panels/MyScroll.h"
 #include "Classes/common/ScreenLayout.h"
-#include "Classes/common/demoClass.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
@@ -43,14 +42,8 @@ Vec2 SpaView::offScreenPoint() {
 }
 
 bool SpaView::init() {
-    Engine::get().director().setDesignResolutionSize(320, 480);
+    startActivityScene(*this, {{320, 480}, "Tiplow_Spa_SpaView", ActivityPreamble::Order::kPromotionFirst});
     setKeypadEnabled(true);
-    demoClass::VIZPromotion_ShowHomeScreenPopup(false);
-    demoClass::VIZPromotion_HideMoreButton();
-
-    RefPtr<GoogleAnalytics> analytics = makeRef<GoogleAnalytics>();
-    addChild(analytics.get(), 0);
-    analytics->call_google_analytics("Tiplow_Spa_SpaView");
 
     resetItemFlags();
 
@@ -68,10 +61,7 @@ bool SpaView::init() {
     ScrollSet();
     if (!scroll) return false;
 
-    RefPtr<BMSMenu> panel = makeRef<BMSMenu>();
-    panel->setMenuPanel();
-    addChild(panel.get(), 30);
-    menuPanel = panel.get();
+    menuPanel = addMenuPanel(*this, 30);
 
     touchPoint = touchStart = {0, 0};
     toolIndex = touchPage = 0;
@@ -141,7 +131,7 @@ void SpaView::setTouch() {
 
 void SpaView::onKeyBackClicked() {
     sound().playEffect("Other button.mp3", false);
-    Engine::get().director().replaceScene(LevelScreen::scene().get());
+    Navigation::toChooser();
     setKeypadEnabled(false);
 }
 
