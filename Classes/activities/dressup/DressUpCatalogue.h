@@ -3,8 +3,8 @@
 // enumerator and a row here (plus its item global); the scene only reads these tables.
 #pragma once
 
-#include <array>
 #include <initializer_list>
+#include <iterator>
 
 #include "Classes/common/Globals.h"
 #include "Classes/panels/ItemPanels.h"
@@ -45,10 +45,10 @@ struct Choice {
     Part layer = kParts;    // the layer that shows the item
     const char* family = nullptr;
     ItemChoiceRow::None none = ItemChoiceRow::None::Absent;
-    std::initializer_list<const char*> sounds{};  // played on a real item, in order
-    const char* sparkle = nullptr;                // particle file
-    float sparkleScale = 1;                       // times S
-    float sparkleSeconds = 0;                     // 0: the file's own duration
+    std::initializer_list<const char*> sounds{};      // played on a real item, in order
+    const char* sparkle = nullptr;                    // particle file
+    float sparkleScale = 1;                           // times S
+    float sparkleSeconds = 0;                         // 0: the file's own duration
     std::initializer_list<tiplow::Vec2> sparkleAt{};  // design points, one burst each
     bool sparkleAtLayer = false;                      // one burst at the layer instead
     ItemChoiceRow::Effect effect = ItemChoiceRow::Effect::Pop;
@@ -57,8 +57,8 @@ struct Choice {
 };
 
 struct CategoryRow {
-    Category category = kCategories;  // the row's key
-    const char* button = nullptr;     // image of its button in the column
+    Category category = kCategories;               // the row's key
+    const char* button = nullptr;                  // image of its button in the column
     std::initializer_list<const char*> request{};  // played when its panel opens
     double requestFactor = 0;
     // Its panel stands this many design units above the others' points, shown and hidden.
@@ -88,7 +88,7 @@ inline constexpr const char* kButtonTap = "SFX_button tap.mp3";
 using None = ItemChoiceRow::None;
 using Shown = CharacterLayerRow::Shown;
 
-inline constexpr std::array<CategoryRow, kCategories> kCatalogue{{
+inline constexpr CategoryRow kCatalogue[] = {
     {.category = kHair,
      .button = "3hair_button.png",
      .request = {"VOICE_i am so exited.mp3", "VOICE_plz do a nice hairstyle.mp3",
@@ -247,10 +247,10 @@ inline constexpr std::array<CategoryRow, kCategories> kCatalogue{{
                 .comments = {kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2,
                              kReady3},
                 .commentFactor = 0.7}},
-}};
+};
 
 // The face make-up of the make-up table is only worn here: those layers exist only once chosen.
-inline constexpr std::array<LayerRow, kParts> kLayers{{
+inline constexpr LayerRow kLayers[] = {
     {.part = kEyeBack, .layer = {.image = "3eye-back.png", .x = 352, .y = 805}},
     {.part = kLeftPupil,
      .layer = {.image = "3eye_colour_ (%d).png",
@@ -347,7 +347,7 @@ inline constexpr std::array<LayerRow, kParts> kLayers{{
                .z = 13,
                .x = 350.18f,
                .y = 835.48f}},
-}};
+};
 
 // --- checks, while compiling -------------------------------------------------------------------
 
@@ -361,10 +361,11 @@ constexpr bool categoriesComplete() {
     return true;
 }
 
+static_assert(std::size(kCatalogue) == kCategories, "every wardrobe category has its row");
 static_assert(keyedInOrder(kCatalogue, &CategoryRow::category),
-              "every wardrobe category has its row, in the order of Category");
-static_assert(keyedInOrder(kLayers, &LayerRow::part),
-              "every character layer has its row, in the order of Part");
+              "each category row stands in its category's place");
+static_assert(std::size(kLayers) == kParts, "every character layer has its row");
+static_assert(keyedInOrder(kLayers, &LayerRow::part), "each layer row stands in its part's place");
 static_assert(categoriesComplete(), "every category has a button, thumbnails, a request, a layer");
 
 }  // namespace dressup

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <iterator>
 
 #include "Classes/common/Globals.h"
 #include "Classes/panels/ItemPanels.h"
@@ -104,7 +105,7 @@ using None = ItemChoiceRow::None;
 using Effect = ItemChoiceRow::Effect;
 using Shown = CharacterLayerRow::Shown;
 
-inline constexpr std::array<CategoryRow, kCategories> kCatalogue{{
+inline constexpr CategoryRow kCatalogue[] = {
     {.category = kHair,
      .tools = {{.tag = 100, .image = "hair.png", .x = 183.38f, .y = 183.49f}},
      .sibling = kEyeColour,
@@ -309,9 +310,9 @@ inline constexpr std::array<CategoryRow, kCategories> kCatalogue{{
                 .comments = {kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
                              "VOICE_hey the shade of the lipstic is so good.mp3"},
                 .commentFactor = 0.5}},
-}};
+};
 
-inline constexpr std::array<LayerRow, kParts> kLayers{{
+inline constexpr LayerRow kLayers[] = {
     {.part = kEyeBack, .layer = {.image = "back-eye.png", .x = 384, .y = 664, .scale = 1.1f}},
     {.part = kLeftPupil,
      .layer = {.image = "2eye_colour_ (%d).png",
@@ -392,7 +393,7 @@ inline constexpr std::array<LayerRow, kParts> kLayers{{
                .z = 10,
                .x = 385,
                .y = 489.09f}},
-}};
+};
 
 // --- checks, while compiling -------------------------------------------------------------------
 
@@ -434,10 +435,11 @@ constexpr bool choicesComplete() {
     return true;
 }
 
+static_assert(std::size(kCatalogue) == kCategories, "every make-up category has its row");
 static_assert(keyedInOrder(kCatalogue, &CategoryRow::category),
-              "every make-up category has its row, in the order of Category");
-static_assert(keyedInOrder(kLayers, &LayerRow::part),
-              "every character layer has its row, in the order of Part");
+              "each category row stands in its category's place");
+static_assert(std::size(kLayers) == kParts, "every character layer has its row");
+static_assert(keyedInOrder(kLayers, &LayerRow::part), "each layer row stands in its part's place");
 static_assert(shelfIsWhole(), "tools on pages 1..kPages, each page's places counted from 0");
 static_assert(siblingsPair(), "page siblings name each other");
 static_assert(choicesComplete(), "every category has thumbnails, a request and a layer");
