@@ -85,6 +85,17 @@ inline constexpr const char* kReady3 = "VOICE_i am ready for the party.mp3";
 inline constexpr const char* kSparcleTap = "sparcle tap.mp3";
 inline constexpr const char* kButtonTap = "SFX_button tap.mp3";
 
+// How every item choice of the wardrobe answers (ItemChoiceStyle).
+inline constexpr ItemChoiceStyle kChoiceStyle{
+    .bandLow = 136,
+    .bandHigh = 834,
+    .sparkleZ = 16,
+    .effectSeconds = 0.1f,
+    .chosenFrom = 0.9f,
+    .chosenSeconds = 0.1f,
+    .noneSeconds = 0.1f,
+};
+
 using None = ItemChoiceRow::None;
 using Shown = CharacterLayerRow::Shown;
 

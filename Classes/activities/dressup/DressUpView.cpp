@@ -18,8 +18,6 @@ using namespace tiplow;
 
 namespace {
 
-constexpr ItemChoiceStyle kStyle{136, 834, 16, 0.1f, 0.9f, 0.1f, 0.1f};
-
 SoundEngine& sound() {
     return Engine::get().sound();
 }
@@ -156,7 +154,7 @@ void DressUpView::setAllScrolls() {
     choiceRows_.clear();
     for (const dressup::CategoryRow& row : dressup::kCatalogue)
         choiceRows_.push_back(choiceRow(row, *this));
-    choice_ = std::make_unique<ItemChoice>(this, kStyle);
+    choice_ = std::make_unique<ItemChoice>(this, dressup::kChoiceStyle);
     flagChoiceReady = true;
 }
 

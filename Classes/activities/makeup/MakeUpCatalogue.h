@@ -93,6 +93,17 @@ struct LayerRow {
     CharacterLayerRow layer{};
 };
 
+// How every item choice of the make-up table answers (ItemChoiceStyle).
+inline constexpr ItemChoiceStyle kChoiceStyle{
+    .bandLow = 256,
+    .bandHigh = 955,
+    .sparkleZ = 21,
+    .effectSeconds = 0.2f,
+    .chosenFrom = 1.1f,
+    .chosenSeconds = 0.2f,
+    .noneSeconds = 0.2f,
+};
+
 // Every item choice plays these, in order, unless it is a "none".
 inline constexpr const char* kChoiceSounds[] = {"SFX_sparcle tap.mp3", "SFX_button tap.mp3"};
 

@@ -24,8 +24,6 @@ constexpr const char* kTap = "SFX_button tap.mp3";
 // The shelf band (design x, y, width, height): a swipe that ends here turns pages and closes.
 constexpr float kBandY = 113, kBandH = 102;
 
-constexpr ItemChoiceStyle kStyle{256, 955, 21, 0.2f, 1.1f, 0.2f, 0.2f};
-
 SoundEngine& sound() {
     return Engine::get().sound();
 }
@@ -193,7 +191,7 @@ void MakeUpView::setAllScrolls() {
     choiceRows_.clear();
     for (const makeup::CategoryRow& row : makeup::kCatalogue)
         choiceRows_.push_back(choiceRow(row, *this));
-    choice_ = std::make_unique<ItemChoice>(this, kStyle);
+    choice_ = std::make_unique<ItemChoice>(this, makeup::kChoiceStyle);
     flagChoiceReady = true;
 }
 
