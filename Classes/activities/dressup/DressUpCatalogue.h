@@ -13,6 +13,8 @@
 #include "Classes/shared/KeyedRows.h"
 #include "engine/core/Geometry.h"
 
+// The lists in the rows are std::initializer_list so that the tables stay constexpr and can be
+// checked while compiling; their arrays live as long as the tables.
 namespace dressup {
 
 // The categories, in the order of the buttons (tag = category + 1) and of the panels.

@@ -14,6 +14,8 @@
 #include "Classes/shared/KeyedRows.h"
 #include "engine/core/Geometry.h"
 
+// The lists in the rows are std::initializer_list so that the tables stay constexpr and can be
+// checked while compiling; their arrays live as long as the tables.
 namespace makeup {
 
 // The categories, in the order of their panels and of their tools on the shelf.
