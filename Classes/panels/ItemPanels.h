@@ -12,18 +12,29 @@
 
 class MenuTouchDown;
 
+// Catalogues fill it with designated initialisers; the defaults are what every panel shares.
 struct ItemPanelRow {
-    const char* thumbs;           // "%d" family of the thumbnails
-    int firstTag;                 // tag of the first entry; entry k is firstTag + k
-    int firstNumber, lastNumber;  // thumbnail numbers, in order
-    bool none;                    // a "none.png" entry comes first
-    float contentHeight;          // design units on the y axis
-    float menuX, menuY;           // design point in the content
-    float padding;                // times S
-    bool fullWidth;               // the view as wide as the backdrop (else 10 image points less)
-    bool contentAsBackdrop;       // content (backdrop − 10) wide (else as wide as the view)
-    bool noneAlone;               // "none.png" in an ordinary menu of its own, at noneY
-    float noneY;
+    const char* thumbs = nullptr;          // "%d" family of the thumbnails
+    int firstTag = 0;                      // tag of the first entry; entry k is firstTag + k
+    int firstNumber = 1, lastNumber = 10;  // thumbnail numbers, in order
+    bool none = false;                     // a "none.png" entry comes first
+    float contentHeight = 0;               // design units on the y axis
+    float menuX = 50.2f, menuY = 0;        // design point in the content
+    float padding = 0;                     // times S
+    bool fullWidth = false;          // the view as wide as the backdrop (else 10 image points less)
+    bool contentAsBackdrop = false;  // content (backdrop − 10) wide (else as wide as the view)
+    bool noneAlone = false;          // "none.png" in an ordinary menu of its own, at noneY
+    float noneY = 0;
+
+    // The entries of the panel, "none.png" included.
+    [[nodiscard]] constexpr int entries() const {
+        return (none ? 1 : 0) + lastNumber - firstNumber + 1;
+    }
+    // The thumbnail number of entry 0; entry k shows number firstEntryNumber() + k, and a
+    // "none.png" first stands for the number before the first thumbnail.
+    [[nodiscard]] constexpr int firstEntryNumber() const {
+        return none ? firstNumber - 1 : firstNumber;
+    }
 };
 
 class ItemPanels {

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 
+// Catalogues fill it with designated initialisers; the defaults are a fixed, unflipped image at S.
 struct CharacterLayerRow {
     enum class Shown {
         Always,          // image n = global + offset (or the fixed image)
@@ -15,14 +16,14 @@ struct CharacterLayerRow {
         CreatedFromOne,  // created only while the global is 1 or more
         UntilOne,        // a fixed image shown only while the global is below 1 (the bare eyelid)
     };
-    const char* image;  // a "%d" family, or a fixed file
-    const int* global;  // null: fixed image, always shown
-    int offset;         // image number = global + offset
-    Shown shown;
-    int z;
-    float x, y;   // design point, plain factors
-    float scale;  // times S
-    bool flipX;
+    const char* image = nullptr;  // a "%d" family, or a fixed file
+    const int* global = nullptr;  // null: fixed image, always shown
+    int offset = 0;               // image number = global + offset
+    Shown shown = Shown::Always;
+    int z = 0;
+    float x = 0, y = 0;  // design point, plain factors
+    float scale = 1;     // times S
+    bool flipX = false;
 };
 
 class CharacterLayers {

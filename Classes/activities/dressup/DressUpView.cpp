@@ -16,82 +16,37 @@ using namespace tiplow;
 
 namespace {
 
-constexpr const char* kPerfect = "VOICE_perfect.mp3";
-constexpr const char* kBeautiful = "VOICE_this looks so beautifull.mp3";
-constexpr const char* kGreatChoice = "VOICE_great choice.mp3";
-constexpr const char* kSuitsMe = "VOICE_thats suits me.mp3";
-constexpr const char* kReady1 = "VOICE_i am all ready now.mp3";
-constexpr const char* kReady2 = "VOICE_i am ready for the tiplo now.mp3";
-constexpr const char* kReady3 = "VOICE_i am ready for the party.mp3";
-constexpr const char* kSparcleTap = "sparcle tap.mp3";
-constexpr const char* kButtonTap = "SFX_button tap.mp3";
-
-// The hair panel sits this much higher than the others (design units).
-constexpr float kHairRaise = 30;
-
-const char* const kButtonImages[DressUpView::kCategories] = {
-    "3hair_button.png",  "3head_object_button.png", "3ear_ring_button.png", "3neckleas_button.png",
-    "3dress_button.png", "3shoes_button.png",       "3mask_button.png",
-};
-
-const RandomVoice kRequests[DressUpView::kCategories] = {
-    RandomVoice({"VOICE_i am so exited.mp3", "VOICE_plz do a nice hairstyle.mp3",
-                 "VOICE_wish to have a different hair style.mp3"},
-                0.3),
-    RandomVoice(
-        {"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"},
-        0.2),
-    RandomVoice({"VOICE_can i have a nice pair of earrings.mp3",
-                 "VOICE_choose a smart pair of earrings for me.mp3"},
-                0.2),
-    RandomVoice({"VOICE_select a beautifull necklace for me.mp3",
-                 "VOICE_i wish to have a maching necklace.mp3"},
-                0.2),
-    RandomVoice({"VOICE_i am so exited.mp3"}, 0),
-    RandomVoice(
-        {"VOICE_can i have a pair of shoes please.mp3", "VOICE_i need pair of maching shoes.mp3"},
-        0.2),
-    RandomVoice({"VOICE_hey can i have a mask.mp3"}, 0),
-};
-
-using Shown = CharacterLayerRow::Shown;
-std::vector<CharacterLayerRow> characterRows() {
-    return {
-        {"3eye-back.png", nullptr, 0, Shown::Always, 0, 352, 805, 1, false},
-        {"3eye_colour_ (%d).png", &flagEyeColorNo, 1, Shown::Always, 1, 332, 812, 1.1f, false},
-        {"3eye_colour_ (%d).png", &flagEyeColorNo, 1, Shown::Always, 1, 372, 800, 1.1f, true},
-        {"3character.png", nullptr, 0, Shown::Always, 1, 384, 512, 1, false},
-        {"3blush_ (%d).png", &flagBlushNo, 0, Shown::CreatedFromOne, 2, 352.12f, 792.52f, 1, false},
-        {"3eye_shadow_ (%d).png", &flagEyeShadowNo, 0, Shown::CreatedFromOne, 4, 354.17f, 812.41f,
-         1, false},
-        {"3eye_lash_ (%d).png", &flagEyeLashNo, 0, Shown::CreatedFromOne, 5, 355.15f, 813.49f, 1,
-         false},
-        {"3hair_ (%d).png", &flagHairNo, 1, Shown::Always, 6, 347, 781, 1, false},
-        {"3head_object_ (%d).png", &flagHeadBandNo, 0, Shown::FromOne, 7, 374.06f, 851.39f, 1,
-         false},
-        {"3ear_ring_ (%d).png", &flagEarRingNo, 0, Shown::FromOne, 8, 343, 780.42f, 1, false},
-        {"3lips_ (%d).png", &flagLipsNo, 1, Shown::Always, 9, 340.13f, 773.42f, 1, false},
-        {"3dress_(%d).png", &flagWhichDress, 1, Shown::Always, 10, 348.12f, 679.65f, 1, false},
-        {"3neckleas_ (%d).png", &flagNeckleasNo, 0, Shown::FromOne, 11, 328.18f, 730.63f, 1, false},
-        {"3shoes_ (%d).png", &flagWhichShoe, 1, Shown::Always, 12, 353.09f, 229.45f, 1, false},
-        {"3mask_ (%d).png", &flagWhichMask, 0, Shown::FromOne, 13, 350.18f, 835.48f, 1, false},
-    };
-}
-
-const std::vector<ItemPanelRow> kPanelRows = {
-    {"3hair_thumb_ (%d).png", 11, 1, 10, false, 1600, 50.2f, 850, 25, true, true, false, 0},
-    {"3head_object_thumb_ (%d).png", 21, 1, 10, true, 1100, 50.2f, 550, 30, false, true, false, 0},
-    {"3ear_ring_thumb_ (%d).png", 31, 1, 10, true, 1660, 50.2f, 830, 15, false, true, false, 0},
-    {"3neckleas_thumb_ (%d).png", 41, 1, 10, true, 1280, 50.2f, 640, 7, false, true, false, 0},
-    {"3dress_thumb_ (%d).png", 51, 1, 10, false, 1440, 50.2f, 720, 30, false, true, false, 0},
-    {"3shoes_thumb_ (%d).png", 61, 1, 10, false, 1660, 50.2f, 830, 20, false, true, false, 0},
-    {"3mask_thumb_ (%d).png", 71, 1, 10, true, 1400, 50.2f, 700, 20, false, true, false, 0},
-};
-
-constexpr ItemChoiceStyle kStyle{136, 834, 16, 0.1f, 0.9f, 0.1f, 0.1f};
-
 SoundEngine& sound() {
     return Engine::get().sound();
+}
+
+const dressup::CategoryRow& rowOf(DressUpView::Category c) {
+    return dressup::kCatalogue[std::size_t(c)];
+}
+
+// The catalogue's choice of a category, with its layer found in the scene's girl.
+ItemChoiceRow choiceRow(const dressup::CategoryRow& row, const DressUpView& view) {
+    const dressup::Choice& c = row.choice;
+    return ItemChoiceRow{
+        .firstTag = row.panel.firstTag,
+        .entries = row.panel.entries(),
+        .global = c.global,
+        .layers = {view.part(c.layer)},
+        .bareEyelid = nullptr,
+        .family = c.family,
+        .offset = row.panel.firstEntryNumber(),
+        .none = c.none,
+        .sounds = std::vector<const char*>(c.sounds),
+        .sparkle = c.sparkle,
+        .sparkleScaleX = c.sparkleScale,
+        .sparkleScaleY = c.sparkleScale,
+        .sparkleScaleIsPlain = false,
+        .sparkleSeconds = c.sparkleSeconds,
+        .sparkleAt = std::vector<Vec2>(c.sparkleAt),
+        .sparkleAtLayer = c.sparkleAtLayer,
+        .effect = c.effect,
+        .comments = RandomVoice(c.comments, c.commentFactor),
+    };
 }
 
 }  // namespace
@@ -141,7 +96,9 @@ bool DressUpView::init() {
 }
 
 void DressUpView::CharacterSet() {
-    character_.build(this, characterRows());
+    std::vector<CharacterLayerRow> rows;
+    for (const dressup::LayerRow& row : dressup::kLayers) rows.push_back(row.layer);
+    character_.build(this, rows);
     eyeRestLeft = plainPoint(332, 812);
     eyeRestRight = plainPoint(372, 800);
     pupils_.setup(part(kLeftPupil), part(kRightPupil), eyeRestLeft, eyeRestRight);
@@ -161,8 +118,9 @@ void DressUpView::CharacterSet() {
     std::vector<RefPtr<MenuItemImage>> kept;
     std::vector<MenuItem*> items;
     for (int c = 0; c < kCategories; ++c) {
-        RefPtr<MenuItemImage> b = MenuItemImage::create(
-            kButtonImages[c], kButtonImages[c], [this](MenuItem* item) { ButtonAction(item); });
+        const char* image = rowOf(Category(c)).button;
+        RefPtr<MenuItemImage> b =
+            MenuItemImage::create(image, image, [this](MenuItem* item) { ButtonAction(item); });
         b->setTag(c + 1);
         b->setScale(S);
         buttons[std::size_t(c)] = b.get();
@@ -177,58 +135,15 @@ void DressUpView::CharacterSet() {
 }
 
 void DressUpView::setAllScrolls() {
-    panels_.build(this, kPanelRows, panelBackdrop->getContentSize(), motion_.panelHidden(),
+    std::vector<ItemPanelRow> panelRows;
+    for (const dressup::CategoryRow& row : dressup::kCatalogue) panelRows.push_back(row.panel);
+    panels_.build(this, panelRows, panelBackdrop->getContentSize(), motion_.panelHidden(),
                   [this](std::size_t c, MenuItem* item) { choose(Category(c), item); });
 
-    using None = ItemChoiceRow::None;
-    using Effect = ItemChoiceRow::Effect;
-    auto row = [](int firstTag, int entries, int* global, Sprite* layer, const char* family,
-                  int offset, None none, std::vector<const char*> sounds, const char* sparkle,
-                  float scale, float seconds, std::vector<Vec2> at, RandomVoice comments) {
-        return ItemChoiceRow{firstTag,   entries,     global,
-                             {layer},    nullptr,     family,
-                             offset,     none,        std::move(sounds),
-                             sparkle,    scale,       scale,
-                             false,      seconds,     at,
-                             at.empty(), Effect::Pop, std::move(comments)};
-    };
-    const std::vector<const char*> usual{kSparcleTap, kButtonTap};
-    choiceRows_ = {
-        row(11, 10, &flagHairNo, part(kHairLayer), "3hair_ (%d).png", 1, None::Absent, usual,
-            "HairChange.plist", 0.2f, 0, {{363.09f, 848.51f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_very cool hair style.mp3"},
-                        0.8)),
-        row(21, 11, &flagHeadBandNo, part(kHeadBandLayer), "3head_object_ (%d).png", 0,
-            None::HideLayer, usual, "HeadbandChange.plist", 0.4f, 0, {{373.14f, 856.5f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_the crown is beautiful.mp3", "VOICE_its sparkling.mp3"},
-                        0.9)),
-        row(31, 11, &flagEarRingNo, part(kEarRingsLayer), "3ear_ring_ (%d).png", 0, None::HideLayer,
-            usual, "EarringChange.plist", 0.2f, 0, {{381.03f, 790.59f}, {312.19f, 813.49f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_its sparkling.mp3", "VOICE_wow they are so cool.mp3"},
-                        0.9)),
-        row(41, 11, &flagNeckleasNo, part(kNecklaceLayer), "3neckleas_ (%d).png", 0,
-            None::HideLayer, {"SFX_sparcle tap.mp3", kButtonTap}, "NeckleasChange.plist", 0.5f, 0,
-            {{327.21f, 745.63f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3,
-                         "VOICE_its sparkling.mp3"},
-                        0.8)),
-        row(51, 10, &flagWhichDress, part(kDressLayer), "3dress_(%d).png", 1, None::Absent,
-            {kSparcleTap}, "DressChange.plist", 0.6f, 0.5f, {},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
-                        0.7)),
-        row(61, 10, &flagWhichShoe, part(kShoesLayer), "3shoes_ (%d).png", 1, None::Absent, usual,
-            "shoesChange.plist", 0.6f, 0.5f, {},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
-                        0.7)),
-        row(71, 11, &flagWhichMask, part(kMaskLayer), "3mask_ (%d).png", 0, None::HideLayer, usual,
-            "MaskChange.plist", 0.6f, 0.5f, {{363.09f, 827.54f}},
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, kReady1, kReady2, kReady3},
-                        0.7)),
-    };
-    choice_ = std::make_unique<ItemChoice>(this, kStyle);
+    choiceRows_.clear();
+    for (const dressup::CategoryRow& row : dressup::kCatalogue)
+        choiceRows_.push_back(choiceRow(row, *this));
+    choice_ = std::make_unique<ItemChoice>(this, dressup::kChoiceStyle);
     flagChoiceReady = true;
 }
 
@@ -260,26 +175,27 @@ void DressUpView::ButtonAction(MenuItem* item) {
     const int tag = item->getTag();
     if (tag >= 1 && tag <= kCategories) {
         const auto c = Category(tag - 1);
+        const dressup::CategoryRow& row = rowOf(c);
         ScrollView* own = panels_.panel(std::size_t(c));
-        const bool hair = c == kHair;
-        const float raise = hair ? kHairRaise * POSY() : 0;
+        const float raise = row.panelRaise * POSY();
         sound().playEffect("button tap.mp3", false);
         if (motion_.isShown(own)) {
             motion_.hideBackdrop();
-            if (hair) {
-                motion_.placeHidden(own, raise);
+            if (row.panelSlides) {
+                motion_.slideOut(own, raise);
             } else {
-                motion_.slideOut(own);
+                motion_.placeHidden(own, raise);
             }
         } else {
             setflagTapSound();
-            if (const char* voice = kRequests[c].pick()) sound().playEffect(voice, false);
+            if (const char* voice = RandomVoice(row.request, row.requestFactor).pick())
+                sound().playEffect(voice, false);
             const bool anotherOpen = motion_.backdropShown();
             // Every other panel goes first, so a switch can never leave two panels out.
             for (std::size_t other = 0; other < panels_.size(); ++other)
                 if (other != std::size_t(c)) motion_.placeHidden(panels_.panel(other));
-            if (!anotherOpen && !hair) {
-                motion_.slideIn(own);
+            if (!anotherOpen && row.panelSlides) {
+                motion_.slideIn(own, raise);
             } else {
                 if (!anotherOpen) motion_.showBackdrop();
                 motion_.placeShown(own, raise);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/activities/dressup/DressUpCatalogue.h"
 #include "Classes/shared/CharacterLayers.h"
 #include "Classes/shared/IdleBehaviour.h"
 #include "Classes/shared/ItemChoice.h"
@@ -22,26 +23,11 @@ class BMSMenu;
 
 class DressUpView : public tiplow::Layer {
 public:
-    // The seven categories, in the order of the buttons (tag = category + 1) and the panels.
-    enum Category { kHair, kHeadBand, kEarRings, kNecklace, kDress, kShoes, kMask, kCategories };
-    enum Part {
-        kEyeBack,
-        kLeftPupil,
-        kRightPupil,
-        kBody,
-        kBlush,
-        kEyeShadow,
-        kLashes,
-        kHairLayer,
-        kHeadBandLayer,
-        kEarRingsLayer,
-        kLips,
-        kDressLayer,
-        kNecklaceLayer,
-        kShoesLayer,
-        kMaskLayer,
-        kParts
-    };
+    // The categories and the character layers are the catalogue's, named through the scene too.
+    using Category = dressup::Category;
+    using Part = dressup::Part;
+    using enum dressup::Category;
+    using enum dressup::Part;
     static constexpr float kViewScaleY = 0.85f;
 
     static tiplow::RefPtr<tiplow::Scene> scene();

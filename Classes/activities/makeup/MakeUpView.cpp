@@ -18,107 +18,44 @@ using namespace tiplow;
 namespace {
 
 constexpr const char* kTap = "SFX_button tap.mp3";
-constexpr const char* kSparkleTap = "SFX_sparcle tap.mp3";
-constexpr const char* kPerfect = "VOICE_perfect.mp3";
-constexpr const char* kBeautiful = "VOICE_this looks so beautifull.mp3";
-constexpr const char* kGreatChoice = "VOICE_great choice.mp3";
-constexpr const char* kSuitsMe = "VOICE_thats suits me.mp3";
 
 // The shelf band (design x, y, width, height): a swipe that ends here turns pages and closes.
 constexpr float kBandY = 113, kBandH = 102;
 
-struct Tool {
-    int tag;
-    const char* image;
-    float x, y;  // design point in the page, plain factors
-    MakeUpView::Category category;
-    int hopTag;  // the sprite that hops when the tool is used
-};
-
-constexpr Tool kTools[] = {
-    {100, "hair.png", 183.38f, 183.49f, MakeUpView::kHair, 100},
-    {101, "eye-colour.png", 570.68f, 170.52f, MakeUpView::kEyeColour, 101},
-    {200, "eye-shadow.png", 165.44f, 190.62f, MakeUpView::kEyeShadow, 201},
-    {201, "eye-shadow-brush.png", 242.28f, 168.58f, MakeUpView::kEyeShadow, 201},
-    {202, "eye-lash.png", 530.8f, 218.5f, MakeUpView::kEyeLashes, 203},
-    {203, "eye-lash-brush.png", 559.76f, 218.5f, MakeUpView::kEyeLashes, 203},
-    {300, "blush.png", 153.45f, 194.51f, MakeUpView::kBlush, 301},
-    {301, "blush-brush.png", 260.21f, 184.57f, MakeUpView::kBlush, 301},
-    {302, "head-band.png", 544.74f, 179.6f, MakeUpView::kHeadBand, 302},
-    {400, "ear-ring.png", 179.38f, 214.61f, MakeUpView::kEarRings, 400},
-    {401, "neckleas.png", 559.76f, 173.55f, MakeUpView::kNecklace, 401},
-    {500, "lips.png", 361.04f, 208.56f, MakeUpView::kLipstick, 500},
-};
-
-struct CategoryRow {
-    int feedbackTag;               // the tool that flashes when touched
-    MakeUpView::Category sibling;  // the other category of its page; kCategories for none
-    RandomVoice request;           // played when its panel opens
-};
-
-const CategoryRow kCategoryRows[MakeUpView::kCategories] = {
-    {100, MakeUpView::kEyeColour,
-     RandomVoice({"VOICE_i am so exited.mp3", "VOICE_plz do a nice hairstyle.mp3",
-                  "VOICE_wish to have a different hair style.mp3"},
-                 0.3)},
-    {101, MakeUpView::kHair, RandomVoice({"VOICE_change the colour lenses plz.mp3"}, 0)},
-    {200, MakeUpView::kEyeLashes, RandomVoice({"VOICE_i wish to have a eye shadow.mp3"}, 0)},
-    {202, MakeUpView::kEyeShadow,
-     RandomVoice({"VOICE_i wish to have acolorfull maskaraLash.mp3",
-                  "VOICE_wish to have acolorfull eyelashes.mp3",
-                  "VOICE_i wish to have acolorfull eyelashes.mp3"},
-                 0.3)},
-    {300, MakeUpView::kHeadBand, RandomVoice({"VOICE_aply some blush on me.mp3"}, 0)},
-    {302, MakeUpView::kBlush,
-     RandomVoice(
-         {"VOICE_select a nice crown for me.mp3", "VOICE_can you selest a nice crown for me _.mp3"},
-         0.2)},
-    {400, MakeUpView::kNecklace,
-     RandomVoice({"VOICE_can i have a nice pair of earrings.mp3",
-                  "VOICE_choose a smart pair of earrings for me.mp3"},
-                 0.2)},
-    {401, MakeUpView::kEarRings,
-     RandomVoice({"VOICE_select a beautifull necklace for me.mp3",
-                  "VOICE_i wish to have a maching necklace.mp3"},
-                 0.2)},
-    {500, MakeUpView::kCategories, RandomVoice({"VOICE_can i have anice lipstic.mp3"}, 0)},
-};
-
-using Shown = CharacterLayerRow::Shown;
-std::vector<CharacterLayerRow> characterRows() {
-    return {
-        {"back-eye.png", nullptr, 0, Shown::Always, 0, 384, 664, 1.1f, false},
-        {"2eye_colour_ (%d).png", &flagEyeColorNo, 1, Shown::Always, 1, 290, 660, 1, false},
-        {"2eye_colour_ (%d).png", &flagEyeColorNo, 1, Shown::Always, 1, 475, 660, 1, true},
-        {"character.png", nullptr, 0, Shown::Always, 1, 384, 512, 1, false},
-        {"2blush_ (%d).png", &flagBlushNo, 0, Shown::FromOne, 2, 381.03f, 540.96f, 1, false},
-        {"2eye_shadow_ (%d).png", &flagEyeShadowNo, 0, Shown::FromOne, 4, 384, 690.74f, 1, false},
-        {"default-eye-less.png", &flagEyeLashNo, 0, Shown::UntilOne, 5, 384, 663, 1, false},
-        {"2eye_lash_ (%d).png", &flagEyeLashNo, 0, Shown::FromOne, 5, 382, 690, 1, false},
-        {"2neckleas_ (%d).png", &flagNeckleasNo, 0, Shown::FromOne, 6, 374, 197.54f, 1, false},
-        {"hair_ (%d).png", &flagHairNo, 1, Shown::Always, 7, 399, 542, 1, false},
-        {"2head_object_ (%d).png", &flagHeadBandNo, 0, Shown::FromOne, 8, 395, 913.34f, 1, false},
-        {"2ear_ring_ (%d).png", &flagEarRingNo, 0, Shown::FromOne, 9, 381.03f, 524.97f, 1, false},
-        {"2lips_ (%d).png", &flagLipsNo, 1, Shown::Always, 10, 385, 489.09f, 1, false},
-    };
-}
-
-const std::vector<ItemPanelRow> kPanelRows = {
-    {"hair_thumb_ (%d).png", 111, 1, 10, false, 1800, 50.2f, 900, -6, true, false, false, 0},
-    {"eye_colour_thumb_ (%d).png", 151, 1, 10, false, 1200, 50.2f, 600, 30, false, false, false, 0},
-    {"eye_shadow_ (%d).png", 211, 1, 10, true, 1320, 50.2f, 660, 45, false, false, false, 0},
-    {"eye_lash_thumb_ (%d).png", 251, 1, 10, true, 1280, 50.2f, 620, -58, false, false, true, 1230},
-    {"blush_thumb_ (%d).png", 311, 1, 10, true, 1460, 50.2f, 730, 15, false, false, false, 0},
-    {"head_thumb_ (%d).png", 351, 1, 10, true, 1340, 50.2f, 660, 23, false, false, false, 0},
-    {"ear_ring_ (%d).png", 411, 1, 10, true, 1640, 50.2f, 810, 15, false, false, false, 0},
-    {"neckleas_thumb_ (%d).png", 451, 1, 10, true, 1260, 50.2f, 620, 7, false, false, false, 0},
-    {"lips_thumb_ (%d).png", 511, 2, 10, true, 980, 50.2f, 480, 45, false, false, false, 0},
-};
-
-constexpr ItemChoiceStyle kStyle{256, 955, 21, 0.2f, 1.1f, 0.2f, 0.2f};
-
 SoundEngine& sound() {
     return Engine::get().sound();
+}
+
+const makeup::CategoryRow& rowOf(MakeUpView::Category c) {
+    return makeup::kCatalogue[std::size_t(c)];
+}
+
+// The catalogue's choice of a category, with its layers found in the scene's girl.
+ItemChoiceRow choiceRow(const makeup::CategoryRow& row, const MakeUpView& view) {
+    const makeup::Choice& c = row.choice;
+    std::vector<Sprite*> layers;
+    for (MakeUpView::Part p : c.layers) layers.push_back(view.part(p));
+    return ItemChoiceRow{
+        .firstTag = row.panel.firstTag,
+        .entries = row.panel.entries(),
+        .global = c.global,
+        .layers = std::move(layers),
+        .bareEyelid = c.bareEyelid == makeup::kParts ? nullptr : view.part(c.bareEyelid),
+        .family = c.family,
+        .offset = row.panel.firstEntryNumber(),
+        .none = c.none,
+        .sounds = std::vector<const char*>(std::begin(makeup::kChoiceSounds),
+                                           std::end(makeup::kChoiceSounds)),
+        .sparkle = c.sparkle,
+        .sparkleScaleX = c.sparkleScaleX,
+        .sparkleScaleY = c.sparkleScaleY,
+        .sparkleScaleIsPlain = c.sparkleScaleIsPlain,
+        .sparkleSeconds = c.sparkleSeconds,
+        .sparkleAt = std::vector<Vec2>(c.sparkleAt),
+        .sparkleAtLayer = c.sparkleAtLayer,
+        .effect = c.effect,
+        .comments = RandomVoice(c.comments, c.commentFactor),
+    };
 }
 
 }  // namespace
@@ -181,7 +118,9 @@ bool MakeUpView::init() {
 }
 
 void MakeUpView::CharacterSet() {
-    character_.build(this, characterRows());
+    std::vector<CharacterLayerRow> rows;
+    for (const makeup::LayerRow& row : makeup::kLayers) rows.push_back(row.layer);
+    character_.build(this, rows);
     eyeRestLeft = plainPoint(290, 660);
     eyeRestRight = plainPoint(475, 660);
     pupils_.setup(part(kLeftPupil), part(kRightPupil), eyeRestLeft, eyeRestRight);
@@ -205,11 +144,13 @@ void MakeUpView::ScrollLayerSet() {
         pages[std::size_t(p)] = held.back().get();
         raw.push_back(held.back().get());
     }
-    for (const Tool& t : kTools) {
-        RefPtr<Sprite> sprite = Sprite::create(t.image);
-        sprite->setScale(S);
-        sprite->setPosition(plainPoint(t.x, t.y));
-        pages[std::size_t(t.tag / 100 - 1)]->addChild(sprite.get(), 0, t.tag);
+    for (const makeup::CategoryRow& row : makeup::kCatalogue) {
+        for (const makeup::ShelfTool& t : row.tools) {
+            RefPtr<Sprite> sprite = Sprite::create(t.image);
+            sprite->setScale(S);
+            sprite->setPosition(plainPoint(t.x, t.y));
+            pages[std::size_t(t.tag / 100 - 1)]->addChild(sprite.get(), 0, t.tag);
+        }
     }
     for (int p = 1; p <= kPages; ++p) {
         const Layer* page = pages[std::size_t(p - 1)];
@@ -231,89 +172,15 @@ void MakeUpView::ScrollLayerSet() {
 }
 
 void MakeUpView::setAllScrolls() {
-    panels_.build(this, kPanelRows, panelBackdrop->getContentSize(), motion_.panelHidden(),
+    std::vector<ItemPanelRow> panelRows;
+    for (const makeup::CategoryRow& row : makeup::kCatalogue) panelRows.push_back(row.panel);
+    panels_.build(this, panelRows, panelBackdrop->getContentSize(), motion_.panelHidden(),
                   [this](std::size_t c, MenuItem* item) { choose(Category(c), item); });
 
-    auto row = [](int firstTag, int entries, int* global, std::vector<Sprite*> layers,
-                  const char* family, int offset, ItemChoiceRow::None none, const char* sparkle,
-                  float sx, float sy, bool plain, float seconds, std::vector<Vec2> at, bool atLayer,
-                  ItemChoiceRow::Effect effect, RandomVoice comments) {
-        ItemChoiceRow r{firstTag,
-                        entries,
-                        global,
-                        std::move(layers),
-                        nullptr,
-                        family,
-                        offset,
-                        none,
-                        {kSparkleTap, kTap},
-                        sparkle,
-                        sx,
-                        sy,
-                        plain,
-                        seconds,
-                        std::move(at),
-                        atLayer,
-                        effect,
-                        std::move(comments)};
-        return r;
-    };
-    using None = ItemChoiceRow::None;
-    using Effect = ItemChoiceRow::Effect;
-    choiceRows_ = {
-        row(111, 10, &flagHairNo, {part(kHairLayer)}, "hair_ (%d).png", 1, None::Absent,
-            "HairChange.plist", 1, 1, false, 0, {{386.11f, 829.49f}}, false, Effect::Squeeze,
-            RandomVoice(
-                {kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_very cool hair style.mp3"},
-                0.5)),
-        row(151, 10, &flagEyeColorNo, {part(kLeftPupil), part(kRightPupil)},
-            "2eye_colour_ (%d).png", 1, None::Absent, "EyeColorChange.plist", 1, 1, false, 0.2f,
-            {{289.28f, 660.69f}, {474.93f, 661.77f}}, false, Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
-                         "VOICE_change the colour lenses plz.mp3",
-                         "VOICE_wow this iland looks so nice on me.mp3"},
-                        0.6)),
-        row(211, 11, &flagEyeShadowNo, {part(kEyeShadowLayer)}, "2eye_shadow_ (%d).png", 0,
-            None::HideLayer, "EyeShadow_Lip_Change.plist", 2, 1, true, 0.5f,
-            {{481.85f, 703.7f}, {278.26f, 703.7f}}, false, Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe}, 0.4)),
-        row(251, 11, &flagEyeLashNo, {part(kLashes)}, "2eye_lash_ (%d).png", 0, None::Lashes,
-            "EyeLashChange.plist", 1, 1, false, 0, {{281.29f, 677.77f}, {484.88f, 677.77f}}, false,
-            Effect::Fade,
-            RandomVoice(
-                {kPerfect, kBeautiful, kGreatChoice, "VOICE_wow they are so cool.mp3", kSuitsMe},
-                0.5)),
-        row(311, 11, &flagBlushNo, {part(kBlushLayer)}, "2blush_ (%d).png", 0, None::HideLayer,
-            "BlushChange.plist", 1, 1, false, 0.5f, {{502.81f, 539.88f}, {270.26f, 539.88f}}, false,
-            Effect::Fade,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
-                         "VOICE_the shade of the bruses so nice.mp3"},
-                        0.5)),
-        row(351, 11, &flagHeadBandNo, {part(kHeadBandLayer)}, "2head_object_ (%d).png", 0,
-            None::HideLayer, "HeadbandChange.plist", 1, 1, false, 0, {{381.03f, 913}}, false,
-            Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
-                         "VOICE_the crown is beautiful.mp3", "VOICE_its sparkling.mp3"},
-                        0.6)),
-        row(411, 11, &flagEarRingNo, {part(kEarRingsLayer)}, "2ear_ring_ (%d).png", 0,
-            None::HideLayer, "EarringChange.plist", 1, 1, false, 0,
-            {{553.71f, 532.96f}, {216.34f, 531.88f}}, false, Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_its sparkling.mp3",
-                         "VOICE_wow they are so cool.mp3"},
-                        0.6)),
-        row(451, 11, &flagNeckleasNo, {part(kNecklaceLayer)}, "2neckleas_ (%d).png", 0,
-            None::HideLayer, "NeckleasChange.plist", 1, 1, false, 0, {{367.09f, 254.38f}}, false,
-            Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe, "VOICE_its sparkling.mp3"},
-                        0.5)),
-        row(511, 10, &flagLipsNo, {part(kLips)}, "2lips_ (%d).png", 1, None::FirstItem,
-            "EyeShadow_Lip_Change.plist", 3, 3, false, 0.5f, {}, true, Effect::Pop,
-            RandomVoice({kPerfect, kBeautiful, kGreatChoice, kSuitsMe,
-                         "VOICE_hey the shade of the lipstic is so good.mp3"},
-                        0.5)),
-    };
-    choiceRows_[kEyeLashes].bareEyelid = part(kBareEyelid);
-    choice_ = std::make_unique<ItemChoice>(this, kStyle);
+    choiceRows_.clear();
+    for (const makeup::CategoryRow& row : makeup::kCatalogue)
+        choiceRows_.push_back(choiceRow(row, *this));
+    choice_ = std::make_unique<ItemChoice>(this, makeup::kChoiceStyle);
     flagChoiceReady = true;
 }
 
@@ -336,8 +203,9 @@ void MakeUpView::setflagTapSound() {
 // --- look-ups ----------------------------------------------------------------------------------
 
 MakeUpView::Category MakeUpView::categoryOf(int tag) {
-    for (const Tool& t : kTools)
-        if (t.tag == tag) return t.category;
+    for (const makeup::CategoryRow& row : makeup::kCatalogue)
+        for (const makeup::ShelfTool& t : row.tools)
+            if (t.tag == tag) return row.category;
     return kCategories;
 }
 
@@ -365,7 +233,7 @@ void MakeUpView::BeganAction() {
     const int tag = 100 * Which_Page1 + toolIndex - 1;
     const Category c = categoryOf(tag);
     if (c != kCategories) {
-        if (Sprite* feedback = tool(kCategoryRows[c].feedbackTag)) {
+        if (Sprite* feedback = tool(rowOf(c).tools.begin()->tag)) {
             feedback->setOpacity(100);
             feedback->runAction(FadeTo::create(0.6, 255).get());
         }
@@ -377,12 +245,13 @@ void MakeUpView::EndedAction() {
     const int tag = 100 * Which_Page1 + toolIndex - 1;
     const Category c = categoryOf(tag);
     if (c != kCategories) {
-        const CategoryRow& row = kCategoryRows[c];
+        const makeup::CategoryRow& row = rowOf(c);
         sound().playEffect(kTap, false);
         ScrollView* own = panels_.panel(std::size_t(c));
         if (panelClosed[c]) {
             setflagTapSound();
-            if (const char* voice = row.request.pick()) sound().playEffect(voice, false);
+            if (const char* voice = RandomVoice(row.request, row.requestFactor).pick())
+                sound().playEffect(voice, false);
             flagChoiceReady = false;
             ScrollView* sibling =
                 row.sibling == kCategories ? nullptr : panels_.panel(std::size_t(row.sibling));
@@ -392,18 +261,16 @@ void MakeUpView::EndedAction() {
                 motion_.placeShown(own);
                 if (sibling) motion_.placeHidden(sibling);
             }
-            if (c == kEyeLashes) motion_.placeHidden(panels_.panel(kEyeShadow));
+            if (row.alsoPutsAway != kCategories)
+                motion_.placeHidden(panels_.panel(std::size_t(row.alsoPutsAway)));
             panelClosed[c] = false;
             if (row.sibling != kCategories) panelClosed[row.sibling] = true;
         } else {
             motion_.slideOut(own);
             panelClosed[c] = true;
         }
-        for (const Tool& t : kTools) {
-            if (t.tag != tag) continue;
-            if (Sprite* hop = tool(t.hopTag))
-                hop->runAction(JumpBy::create(0.6, {0, 0}, 15, 1).get());
-        }
+        if (Sprite* hop = tool((row.tools.end() - 1)->tag))
+            hop->runAction(JumpBy::create(0.6, {0, 0}, 15, 1).get());
     }
     if (!flagChoiceReady) after(1.1, &MakeUpView::ScrollUpDate);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/activities/makeup/MakeUpCatalogue.h"
 #include "Classes/shared/CharacterLayers.h"
 #include "Classes/shared/IdleBehaviour.h"
 #include "Classes/shared/ItemChoice.h"
@@ -22,38 +23,13 @@ class MyScroll;
 
 class MakeUpView : public tiplow::Layer {
 public:
-    // The nine categories, in the order of their panels.
-    enum Category {
-        kHair,
-        kEyeColour,
-        kEyeShadow,
-        kEyeLashes,
-        kBlush,
-        kHeadBand,
-        kEarRings,
-        kNecklace,
-        kLipstick,
-        kCategories
-    };
-    // The character layers, in the order they are added.
-    enum Part {
-        kEyeBack,
-        kLeftPupil,
-        kRightPupil,
-        kBody,
-        kBlushLayer,
-        kEyeShadowLayer,
-        kBareEyelid,
-        kLashes,
-        kNecklaceLayer,
-        kHairLayer,
-        kHeadBandLayer,
-        kEarRingsLayer,
-        kLips,
-        kParts
-    };
-    static constexpr int kPages = 5;
-    static constexpr int kToolsPerPage = 4;
+    // The categories and the character layers are the catalogue's, named through the scene too.
+    using Category = makeup::Category;
+    using Part = makeup::Part;
+    using enum makeup::Category;
+    using enum makeup::Part;
+    static constexpr int kPages = makeup::kPages;
+    static constexpr int kToolsPerPage = makeup::kToolsPerPage;
     static constexpr int kScrollTag = 10000;
     static constexpr float kViewScaleY = 0.9f;
 
