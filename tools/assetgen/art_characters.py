@@ -19,24 +19,31 @@ KX, KY = S / POSX, S / POSY
 # Every head item is drawn in unit-head coordinates, so the same number looks the same
 # in the close-up, on the full figure and in the thumbnails.
 HEAD_CLOSE = (384.0, 615.0, 205.0, 228.0, 0.0)
+G = ac.GIRL
 EYE_U, EYE_V = 0.473, 0.175          # eye centres in unit-head coordinates
-SOCKET_RX, SOCKET_RY = 0.293, 0.21   # eye opening, unit-head
-IRIS_R = 0.166
+# Her round eyes: the opening is G["eye_aspect"] times taller than wide in design units
+# (the unit head is 228/205 taller than wide in the close-up).
+SOCKET_RX = 0.25
+SOCKET_RY = 0.25                     # 57 design units over 51: as tall as the lid layers allow
+IRIS_R = SOCKET_RX * G["iris_fill"]
 LIPS_V = -0.553
 CHEEK_U, CHEEK_V = 0.48, -0.20
-EAR_U, EAR_V = 0.94, -0.16
+# The ears stand out beside the cheeks, their lobes clear of the jaw where the make-up
+# room pops its ear-ring sparkle; every ear ring hangs its stud on the lobe.
+EAR_C = (0.955, -0.13, 0.125, 0.25)  # ear centre and half sizes, unit-head
+EAR_U, EAR_V = 0.915, -0.335         # the lobe, where the studs go
 
-HAIR_BROWN = (0.42, 0.25, 0.14)
+HAIR_BROWN = G["brow"]
 INK = (0.18, 0.10, 0.16)
 
 # Ten of each family; index 0 is item 1. Same index, same item in every view.
-HAIR = [  # (style, colour)
-    ("long", (0.47, 0.28, 0.15)), ("bob", (0.98, 0.82, 0.45)), ("ponytail", (0.16, 0.11, 0.12)),
+HAIR = [  # (style, colour); her own hair first
+    ("long", G["hair"]), ("bob", (0.98, 0.82, 0.45)), ("ponytail", (0.16, 0.11, 0.12)),
     ("curly", (0.78, 0.30, 0.14)), ("twintails", (0.98, 0.55, 0.72)), ("bun", (0.55, 0.42, 0.85)),
     ("wavy", (0.70, 0.50, 0.30)), ("pixie", (0.25, 0.55, 0.85)), ("braids", (0.95, 0.62, 0.25)),
     ("side", (0.93, 0.90, 0.82)),
 ]
-EYE_COLOURS = [(0.45, 0.28, 0.16), (0.20, 0.55, 0.90), (0.20, 0.65, 0.35), (0.55, 0.30, 0.80),
+EYE_COLOURS = [G["iris"], (0.20, 0.55, 0.90), (0.20, 0.65, 0.35), (0.55, 0.30, 0.80),
                (0.10, 0.70, 0.70), (0.90, 0.45, 0.60), (0.55, 0.55, 0.60), (0.85, 0.60, 0.15),
                (0.15, 0.25, 0.60), (0.85, 0.25, 0.30)]
 LIP_COLOURS = [(0.93, 0.52, 0.58), (0.85, 0.15, 0.30), (0.95, 0.35, 0.55), (0.72, 0.20, 0.50),
@@ -184,13 +191,58 @@ def outline(ctx, head, fill, width=ac.OUTLINE_WIDTH, colour=ac.OUTLINE, alpha=1.
 # ---------------------------------------------------------------- face parts
 
 def _face_shape(ctx):
+    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks."""
     ctx.new_sub_path()
     ctx.move_to(0, 1.0)
     ctx.curve_to(0.60, 1.0, 1.0, 0.62, 1.0, 0.05)
-    ctx.curve_to(1.0, -0.55, 0.55, -0.95, 0, -1.0)
-    ctx.curve_to(-0.55, -0.95, -1.0, -0.55, -1.0, 0.05)
+    ctx.curve_to(1.0, -0.12, 0.90, -0.22, 0.80, -0.42)
+    ctx.curve_to(0.70, -0.63, 0.38, -1.0, 0, -1.0)
+    ctx.curve_to(-0.38, -1.0, -0.70, -0.63, -0.80, -0.42)
+    ctx.curve_to(-0.90, -0.22, -1.0, -0.12, -1.0, 0.05)
     ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
     ctx.close_path()
+
+
+def _ear_path(ctx, side):
+    """One ear in unit-head space: a round shell with a soft lobe at its foot."""
+    cu, cv, ru, rv = EAR_C
+    ctx.new_sub_path()
+    ctx.move_to(side * (cu - ru * 0.9), cv + rv * 0.95)
+    ctx.curve_to(side * (cu + ru * 0.3), cv + rv * 1.15, side * (cu + ru * 1.15), cv + rv * 0.7,
+                 side * (cu + ru), cv)
+    ctx.curve_to(side * (cu + ru * 0.9), cv - rv * 0.6, side * (EAR_U + 0.08), EAR_V - 0.075,
+                 side * EAR_U, EAR_V - 0.075)
+    ctx.curve_to(side * (EAR_U - 0.075), EAR_V - 0.075, side * (EAR_U - 0.10), EAR_V + 0.02,
+                 side * (cu - ru * 0.9), cv - rv * 0.2)
+    ctx.close_path()
+
+
+def draw_ears(ctx, head):
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s))
+        outline(ctx, head, G["skin"])
+        cu, cv, ru, rv = EAR_C
+
+        def inner(c, s=side):
+            c.move_to(s * (cu + ru * 0.35), cv + rv * 0.6)
+            c.curve_to(s * (cu + ru * 0.75), cv + rv * 0.3, s * (cu + ru * 0.6), cv - rv * 0.3,
+                       s * (cu + ru * 0.15), cv - rv * 0.45)
+        head_path(ctx, head, inner)
+        ac.set_color(ctx, G["skin_shade"])
+        ctx.set_line_width(lw(head, 7))
+        ctx.stroke()
+
+
+def clear_ears(ctx, head):
+    """Cuts the ears out of a hair layer, so every hair-do is tucked behind them."""
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s))
+        ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
+        ctx.fill_preserve()
+        ctx.stroke()
+    ctx.restore()
 
 
 def _sockets(ctx, grow=0.0, eye=1.0):
@@ -218,9 +270,9 @@ def draw_iris(ctx, cx, cy, r, colour):
     ac.set_color(ctx, ac.darker(colour, 0.55))
     ctx.set_line_width(max(0.8, r * 0.12))
     ctx.stroke()
-    ac.circle(ctx, cx, cy, r * 0.45, INK, None)
-    ac.circle(ctx, cx - r * 0.32, cy + r * 0.34, r * 0.26, ac.WHITE, None)
-    ac.circle(ctx, cx + r * 0.30, cy - r * 0.30, r * 0.12, ac.WHITE, None)
+    ac.circle(ctx, cx, cy, r * 0.5, INK, None)
+    ac.circle(ctx, cx - r * 0.30, cy + r * 0.32, r * 0.34, ac.WHITE, None)
+    ac.circle(ctx, cx + r * 0.32, cy - r * 0.34, r * 0.14, ac.WHITE, None)
 
 
 def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0):
@@ -256,9 +308,19 @@ def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0
 
 
 def draw_closed_lids(ctx, head, skin=ac.SKIN):
-    head_path(ctx, head, lambda c: _sockets(c, 0.03))
-    ac.set_color(ctx, skin)
-    ctx.fill()
+    # A lid of her own skin, shaded towards the lashes and outlined like the open eye, so it
+    # reads as a closed eye rather than a patch over one.
+    for side in (-1, 1):
+        ex = side * EYE_U
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V, SOCKET_RX + 0.03,
+                                                       SOCKET_RY + 0.03))
+        x0, y0 = head.pt(ex, EYE_V + SOCKET_RY)
+        x1, y1 = head.pt(ex, EYE_V - SOCKET_RY)
+        ac.linear_fill(ctx, x0, y0, x1, y1, skin, ac.mix(skin, G["skin_shade"], 0.8))
+        ctx.fill_preserve()
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width(lw(head, 3))
+        ctx.stroke()
     for side in (-1, 1):
         ex = side * EYE_U
 
@@ -287,7 +349,7 @@ def draw_brows(ctx, head, mood="normal", colour=HAIR_BROWN, width=11.0):
     for side in (-1, 1):
         ex = side * EYE_U
         inner, outer = ex - side * 0.20, ex + side * 0.22
-        base = EYE_V + 0.44
+        base = EYE_V + 0.47
         if mood == "happy":
             pts = ((inner, base + 0.02), (ex, base + 0.16), (outer, base + 0.04))
         elif mood == "angry":
@@ -307,53 +369,45 @@ def draw_brows(ctx, head, mood="normal", colour=HAIR_BROWN, width=11.0):
         ctx.stroke()
 
 
-def _lips_path(ctx, mood="normal", w=0.26, h=0.11):
+def _pout_path(ctx, w=0.20, h=0.09):
+    """A cross little mouth, unit-head space."""
     ctx.new_sub_path()
-    if mood == "happy":
-        ctx.move_to(-w * 1.1, LIPS_V + h * 0.4)
-        ctx.curve_to(-w * 0.5, LIPS_V + h * 0.15, w * 0.5, LIPS_V + h * 0.15, w * 1.1, LIPS_V + h * 0.4)
-        ctx.curve_to(w * 0.8, LIPS_V - h * 1.6, -w * 0.8, LIPS_V - h * 1.6, -w * 1.1, LIPS_V + h * 0.4)
-    elif mood == "angry":
-        ctx.move_to(-w * 0.8, LIPS_V - h * 0.5)
-        ctx.curve_to(-w * 0.4, LIPS_V + h * 0.6, w * 0.4, LIPS_V + h * 0.6, w * 0.8, LIPS_V - h * 0.5)
-        ctx.curve_to(w * 0.4, LIPS_V - h * 0.05, -w * 0.4, LIPS_V - h * 0.05, -w * 0.8, LIPS_V - h * 0.5)
-    else:
-        ctx.move_to(-w, LIPS_V)
-        ctx.curve_to(-w * 0.6, LIPS_V + h * 0.9, -w * 0.2, LIPS_V + h * 1.1, 0, LIPS_V + h * 0.55)
-        ctx.curve_to(w * 0.2, LIPS_V + h * 1.1, w * 0.6, LIPS_V + h * 0.9, w, LIPS_V)
-        ctx.curve_to(w * 0.6, LIPS_V - h * 1.3, -w * 0.6, LIPS_V - h * 1.3, -w, LIPS_V)
+    ctx.move_to(-w, LIPS_V - h * 0.5)
+    ctx.curve_to(-w * 0.4, LIPS_V + h * 0.7, w * 0.4, LIPS_V + h * 0.7, w, LIPS_V - h * 0.5)
+    ctx.curve_to(w * 0.4, LIPS_V + h * 0.05, -w * 0.4, LIPS_V + h * 0.05, -w, LIPS_V - h * 0.5)
     ctx.close_path()
 
 
+def draw_smile(ctx, head, lips=None, mood="normal", width=3.0):
+    """Her open smile centred on the head's lips point, in the head's tilt; `lips` is a
+    lipstick colour (None: bare lips)."""
+    r = G["smile_r"] * head.rx * (1.15 if mood == "happy" else 1.0)
+    x, y = head.pt(0, LIPS_V)
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.rotate(head.tilt)
+    ctx.scale(1.0, head.ry / head.rx)
+    if mood == "angry":
+        ctx.restore()
+        head_path(ctx, head, _pout_path)
+        col = lips or G["mouth"]
+        outline(ctx, head, col, width, ac.darker(col, 0.45))
+        return
+    # The box of the smile is centred on the point: the lip line sits a third of r above.
+    ac.girl_smile(ctx, 0, r * 0.33, r, True, lips, lw(head, width),
+                  0.2 if mood == "happy" else 0.35)
+    ctx.restore()
+
+
 def draw_lips(ctx, head, colour, mood="normal", gloss=True):
-    head_path(ctx, head, lambda c: _lips_path(c, mood))
-    outline(ctx, head, colour, 3.0, ac.darker(colour, 0.45))
-    if mood == "happy":
-        head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, LIPS_V - 0.065, 0.12, 0.035))
-        ac.set_color(ctx, ac.WHITE)
-        ctx.fill()
-    elif mood == "normal":
-        def line(c):
-            c.move_to(-0.24, LIPS_V)
-            c.curve_to(-0.1, LIPS_V - 0.03, 0.1, LIPS_V - 0.03, 0.24, LIPS_V)
-        head_path(ctx, head, line)
-        ac.set_color(ctx, ac.darker(colour, 0.45))
-        ctx.set_line_width(lw(head, 2.5))
-        ctx.stroke()
-        if gloss:
-            head_path(ctx, head, lambda c: ac.ellipse_path(c, 0.08, LIPS_V - 0.06, 0.06, 0.018))
-            ctx.set_source_rgba(1, 1, 1, 0.6)
-            ctx.fill()
+    draw_smile(ctx, head, colour, mood)
 
 
 def draw_nose(ctx, head):
-    def nose(c):
-        c.move_to(-0.05, -0.20)
-        c.curve_to(-0.02, -0.25, 0.03, -0.25, 0.06, -0.20)
-    head_path(ctx, head, nose)
-    ac.set_color(ctx, ac.darker(ac.SKIN, 0.3))
-    ctx.set_line_width(lw(head, 4))
-    ctx.stroke()
+    # A button nose: a small warm dot, as on the title picture.
+    head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, -0.22, 0.055, 0.035))
+    ac.set_color(ctx, G["skin_shade"])
+    ctx.fill()
 
 
 def draw_head_base(ctx, head, with_holes=True, ears=True):
@@ -361,16 +415,14 @@ def draw_head_base(ctx, head, with_holes=True, ears=True):
     eye whites and pupils drawn underneath show through."""
     face = head.face
     if ears:
-        for side in (-1, 1):
-            head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * 0.97, 0.0, 0.13, 0.21))
-            outline(ctx, head, ac.SKIN)
+        draw_ears(ctx, head)
     head_path(ctx, head, _face_shape)
     outline(ctx, head, ac.SKIN)
     cu, cv = face.cheek
+    crx, cry = G["cheek_size"]
     for side in (-1, 1):
-        head_path(ctx, face, lambda c, s=side: ac.ellipse_path(c, s * cu, cv, 0.16, 0.09))
-        ac.set_color(ctx, ac.CHEEK, 0.35)
-        ctx.fill()
+        x, y = face.pt(side * cu, cv)
+        ac.girl_cheek(ctx, x, y, crx * face.rx, cry * face.ry)
     draw_nose(ctx, face)
     if with_holes:
         ctx.save()
@@ -437,7 +489,7 @@ def _side_lock(ctx, side, bottom, width=0.30, wave=0.0):
     ctx.close_path()
 
 
-def draw_hair(ctx, head, idx):
+def draw_hair(ctx, head, idx, ears=True):
     style, colour = HAIR[idx]
     dark = ac.darker(colour, 0.35)
     parts = []
@@ -488,6 +540,8 @@ def draw_hair(ctx, head, idx):
         outline(ctx, head, colour)
         head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, 1.20, 0.28, 0.06))
         outline(ctx, head, ac.RASPBERRY, 2.5)
+    if ears:
+        clear_ears(ctx, head)
 
 
 def _ponytail(ctx, side):
@@ -1052,14 +1106,8 @@ def draw_close_body(ctx):
 
 
 def _small_mouth(ctx, head):
-    """A little smile for when no lips are worn; the lips layers cover it."""
-    def mouth(c):
-        c.move_to(-0.16, LIPS_V + 0.01)
-        c.curve_to(-0.06, LIPS_V - 0.07, 0.06, LIPS_V - 0.07, 0.16, LIPS_V + 0.01)
-    head_path(ctx, head, mouth)
-    ac.set_color(ctx, ac.darker(LIP_COLOURS[0], 0.2))
-    ctx.set_line_width(7 * head.unit * head.line)
-    ctx.stroke()
+    """Her open smile for when no lips are worn; the lips layers cover it."""
+    draw_smile(ctx, head)
 
 
 def draw_salon_body(ctx):
@@ -1089,31 +1137,60 @@ def draw_salon_body(ctx):
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for x, y in SALON_EYES:
-        ac.ellipse_path(ctx, x, y, 56, 44)
+        _salon_eye_path(ctx, x, y)
     ctx.fill()
     ctx.restore()
     for x, y in SALON_EYES:
-        ac.ellipse(ctx, x, y, 56, 44, None, ac.OUTLINE, 3)
-    # The scalp under the strands, in the strands' own light brown so gaps do not show skin.
+        _salon_eye_path(ctx, x, y)
+        ac.fill_outline(ctx, None, ac.OUTLINE, 3)
+    # A cap of hair under the strands, a little proud of the skull, so however the strands
+    # turn no scalp and no ring of roots shows: a darker neutral brown that reads as the
+    # shadow between locks on any colour the bottles give them.
+    def cap(c):
+        c.new_sub_path()
+        c.move_to(-1.07, -0.12)
+        c.curve_to(-1.14, 0.70, -0.62, 1.05, 0, 1.05)
+        c.curve_to(0.62, 1.05, 1.14, 0.70, 1.07, -0.12)
+        c.curve_to(0.96, 0.20, 0.85, 0.42, 0.62, 0.52)
+        c.curve_to(0.35, 0.60, 0.12, 0.56, 0, 0.50)
+        c.curve_to(-0.12, 0.56, -0.35, 0.60, -0.62, 0.52)
+        c.curve_to(-0.85, 0.42, -0.96, 0.20, -1.07, -0.12)
+        c.close_path()
+    head_path(ctx, head, cap)
+    top = head.pt(0, 1.05)
+    ac.linear_fill(ctx, 0, top[1], 0, head.pt(0, 0.45)[1], SALON_CAP_DARK, SALON_CAP)
+    ctx.fill_preserve()
+    ac.set_color(ctx, ac.darker(SALON_CAP_DARK, 0.15))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
     ctx.save()
-    head_path(ctx, head, _face_shape)
+    head_path(ctx, head, cap)
     ctx.clip()
-    head.enter(ctx)
-    ctx.move_to(-1.1, -0.05)
-    ctx.curve_to(-0.9, 0.55, -0.5, 0.78, 0, 0.80)
-    ctx.curve_to(0.5, 0.78, 0.9, 0.55, 1.1, -0.05)
-    ctx.line_to(1.2, 1.2)
-    ctx.line_to(-1.2, 1.2)
-    ctx.close_path()
-    ctx.restore()
-    ctx.set_source_rgb(236 / 255.0, 188 / 255.0, 147 / 255.0)
-    ctx.fill()
+    for i in range(23):
+        u = -1.0 + i / 11.0
+        x0, y0 = head.pt(u * 0.25, 1.05)
+        x1, y1 = head.pt(u * 1.02, 0.35 - 0.4 * abs(u) ** 2)
+        ctx.move_to(x0, y0)
+        ctx.curve_to(x0 + (x1 - x0) * 0.6, y0, x1, y1 + (y0 - y1) * 0.4, x1, y1)
+        ctx.set_source_rgba(1, 0.95, 0.9, 0.16 if i % 2 else 0.08)
+        ctx.set_line_width(7)
+        ctx.stroke()
     ctx.restore()
 
 
 SALON_HEAD = (380.0, 560.0, 172.0, 240.0, 0.0)
 SALON_EYES = ((296.0, 534.0), (461.0, 533.0))
-SALON_BROWS_Y = 576.0
+SALON_BROWS_Y = 598.0                 # drawn high in their layer, clear of the round eyes
+SALON_CAP = (0.62, 0.46, 0.36)
+SALON_CAP_DARK = (0.48, 0.34, 0.27)
+# Her round eyes in the salon: the lids' layers end 42 units under the pupils, so the
+# opening reaches further up than down.
+SALON_EYE = (0.0, 7.0, 49.0, 46.0)    # centre offset x, y from the pupil, half width, height
+
+
+def _salon_eye_path(ctx, x, y, grow=0.0):
+    dx, dy, rx, ry = SALON_EYE
+    ac.ellipse_path(ctx, x + dx, y + dy, rx + grow, ry + grow)
 
 
 # ---------------------------------------------------------------- makers (picklable)
@@ -1383,8 +1460,14 @@ def make_salon(what, arg, path):
         draw_salon_body(ctx)
     elif what == "eye_white":
         for x, y in SALON_EYES:
-            ac.ellipse(ctx, x, y, 60, 48, ac.WHITE, None)
-            ac.ellipse(ctx, x, y + 34, 62, 20, (0.86, 0.84, 0.92), None)
+            _salon_eye_path(ctx, x, y, 3)
+            ac.set_color(ctx, ac.WHITE)
+            ctx.fill()
+            ctx.save()
+            _salon_eye_path(ctx, x, y, 3)
+            ctx.clip()
+            ac.ellipse(ctx, x, y + SALON_EYE[1] + 42, 62, 18, (0.86, 0.84, 0.92), None)
+            ctx.restore()
     elif what == "brows":
         for side, (x, y) in zip((-1, 1), SALON_EYES):
             _salon_brow(ctx, side, x, arg)
@@ -1395,24 +1478,30 @@ def make_salon(what, arg, path):
             _salon_lid(ctx, side, x, y)
     elif what == "lids_open":
         # At rest the lids are a faint crease above each eye: the eye stays open.
+        top = SALON_EYE[1] + SALON_EYE[3]
         for x, y in SALON_EYES:
-            ctx.move_to(x - 50, y + 52)
-            ctx.curve_to(x - 20, y + 64, x + 20, y + 64, x + 50, y + 52)
+            ctx.move_to(x - 40, y + top + 4)
+            ctx.curve_to(x - 16, y + top + 13, x + 16, y + top + 13, x + 40, y + top + 4)
             ac.set_color(ctx, ac.darker(ac.SKIN, 0.18))
             ctx.set_line_width(3)
             ctx.stroke()
     elif what == "lids_closed":
         for side, (x, y) in zip((-1, 1), SALON_EYES):
-            ac.ellipse(ctx, x, y, 60, 48, ac.SKIN, None)
-            ctx.move_to(x - 56, y - 2)
-            ctx.curve_to(x - 30, y - 28, x + 30, y - 28, x + 56, y - 2)
+            _salon_eye_path(ctx, x, y, 2.5)
+            ey = y + SALON_EYE[1]
+            ac.linear_fill(ctx, 0, ey + 49, 0, ey - 49, ac.SKIN, ac.mix(ac.SKIN, G["skin_shade"], 0.8))
+            ctx.fill_preserve()
             ac.set_color(ctx, ac.OUTLINE)
+            ctx.set_line_width(3)
+            ctx.stroke()
+            ctx.move_to(x - 46, ey - 6)
+            ctx.curve_to(x - 24, ey - 30, x + 24, ey - 30, x + 46, ey - 6)
             ctx.set_line_width(6)
             ctx.stroke()
             for k in range(3):
-                bx = x + side * (5 + 18 * k)
-                ctx.move_to(bx, y - 22 + 4 * k)
-                ctx.line_to(bx + side * 6, y - 34 + 4 * k)
+                bx = x + side * (8 + 15 * k)
+                ctx.move_to(bx, ey - 24 + 4 * k)
+                ctx.line_to(bx + side * 6, ey - 35 + 4 * k)
             ctx.set_line_width(4)
             ctx.stroke()
     _save(surface, path)
@@ -1421,55 +1510,32 @@ def make_salon(what, arg, path):
 def _salon_brow(ctx, side, ex, mood):
     inner, outer = ex - side * 40, ex + side * 46
     b = SALON_BROWS_Y
-    pts = {"normal": (b - 2, b + 14, b + 2), "happy": (b + 2, b + 26, b + 8),
-           "angry": (b - 14, b + 2, b + 20), "sad": (b + 18, b + 8, b - 12)}[mood]
+    pts = {"normal": (b - 2, b + 12, b + 2), "happy": (b + 2, b + 20, b + 6),
+           "angry": (b - 12, b + 2, b + 16), "sad": (b + 14, b + 8, b - 10)}[mood]
     ctx.move_to(inner, pts[0])
     ctx.curve_to(ex - side * 10, pts[1], ex + side * 10, pts[1], outer, pts[2])
     ac.set_color(ctx, HAIR_BROWN)
-    ctx.set_line_width(12)
+    ctx.set_line_width(10)
     ctx.stroke()
 
 
 def _salon_lips(ctx, mood):
-    cx, cy = 381.0, 395.0
-    col = LIP_COLOURS[0]
-    if mood == "happy":
-        ctx.move_to(cx - 46, cy + 10)
-        ctx.curve_to(cx - 20, cy + 4, cx + 20, cy + 4, cx + 46, cy + 10)
-        ctx.curve_to(cx + 34, cy - 34, cx - 34, cy - 34, cx - 46, cy + 10)
-        ctx.close_path()
-        ac.fill_outline(ctx, (0.75, 0.25, 0.35), ac.darker(col, 0.45), 3)
-        ac.ellipse(ctx, cx, cy - 2, 28, 7, ac.WHITE, None)
-        ac.ellipse(ctx, cx, cy - 18, 16, 6, (1.0, 0.55, 0.60), None)
-    elif mood == "angry":
-        ctx.move_to(cx - 34, cy - 12)
-        ctx.curve_to(cx - 15, cy + 10, cx + 15, cy + 10, cx + 34, cy - 12)
-        ctx.curve_to(cx + 15, cy - 2, cx - 15, cy - 2, cx - 34, cy - 12)
-        ctx.close_path()
-        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
-    else:
-        ctx.move_to(cx - 40, cy + 4)
-        ctx.curve_to(cx - 20, cy + 16, cx - 8, cy + 14, cx, cy + 8)
-        ctx.curve_to(cx + 8, cy + 14, cx + 20, cy + 16, cx + 40, cy + 4)
-        ctx.curve_to(cx + 24, cy - 22, cx - 24, cy - 22, cx - 40, cy + 4)
-        ctx.close_path()
-        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
-        ctx.move_to(cx - 36, cy + 3)
-        ctx.curve_to(cx - 10, cy - 4, cx + 10, cy - 4, cx + 36, cy + 3)
-        ac.set_color(ctx, ac.darker(col, 0.45))
-        ctx.set_line_width(2.5)
-        ctx.stroke()
+    # The same open smile as in every room, on a head frame whose lips point is the salon's.
+    draw_smile(ctx, Head((381.0, 395.0 - LIPS_V * 190.0, 172.0, 190.0, 0.0)), None, mood)
 
 
 def _salon_lid(ctx, side, x, y):
-    ctx.move_to(x - side * 58, y + 2)
-    ctx.curve_to(x - side * 40, y + 58, x + side * 40, y + 58, x + side * 60, y + 8)
+    dx, dy, rx, ry = SALON_EYE
+    y += dy
+    ctx.move_to(x - side * (rx + 2), y - 4)
+    ctx.curve_to(x - side * rx * 0.8, y + ry * 1.3, x + side * rx * 0.8, y + ry * 1.3,
+                 x + side * (rx + 4), y + 2)
     ac.set_color(ctx, ac.OUTLINE)
     ctx.set_line_width(7)
     ctx.stroke()
     for k in range(3):
-        bx = x + side * (30 + 12 * k)
-        by = y + 40 - 12 * k
+        bx = x + side * (26 + 10 * k)
+        by = y + ry - 2 - 12 * k
         ctx.move_to(bx, by)
         ctx.curve_to(bx + side * 8, by + 8, bx + side * 14, by + 10, bx + side * 20, by + 8)
         ctx.set_line_width(4.5)

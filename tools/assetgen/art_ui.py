@@ -628,9 +628,10 @@ def draw_language(ctx, w, h, index):
 def draw_title_girl(ctx, w, h, blink):
     """The girl who slides in on the title screen, full figure; frame 2 has her eyes shut."""
     cx = w / 2.0
-    hair = ac.hex_rgb("#B8743F")
+    girl = ac.GIRL
+    hair = girl["hair"]
     hair_dark = ac.darker(hair, 0.2)
-    skin = ac.SKIN
+    skin = girl["skin"]
     # Back hair.
     ctx.new_path()
     ctx.move_to(cx - 95, 130)
@@ -695,21 +696,19 @@ def draw_title_girl(ctx, w, h, blink):
             ctx.set_line_width(5)
             ctx.stroke()
         else:
-            ac.ellipse(ctx, ex, 180, 15, 20, ac.WHITE, OUT, 3)
-            ac.ellipse(ctx, ex, 184, 11, 15, ac.hex_rgb("#6B4226"), None)
+            ac.ellipse(ctx, ex, 180, 15, 15 * girl["eye_aspect"], ac.WHITE, OUT, 3)
+            ac.ellipse(ctx, ex, 184, 15 * girl["iris_fill"], 15, girl["iris"], None)
             ac.circle(ctx, ex, 186, 6, OUT, None)
             ac.circle(ctx, ex - 4, 178, 4, ac.WHITE, None)
         ctx.new_path()
         ctx.arc(ex + s * 2, 168, 18, math.pi * 1.25, math.pi * 1.75)
-        ac.set_color(ctx, ac.darker(hair, 0.3))
+        ac.set_color(ctx, girl["brow"])
         ctx.set_line_width(4)
         ctx.stroke()
-        ac.ellipse(ctx, cx + s * 58, 212, 16, 10, ac.CHEEK + (0.7,), None)
-    ctx.new_path()
-    ctx.arc(cx, 215, 20, 0.35, math.pi - 0.35)
-    ctx.close_path()
-    ac.fill_outline(ctx, ac.hex_rgb("#E8557F"), OUT, 3.5)
-    ac.ellipse(ctx, cx, 203, 5, 3, ac.hex_rgb("#F4A98E"), None)
+        rx, ry = girl["cheek_size"]
+        ac.girl_cheek(ctx, cx + s * 58, 212, rx * 92 * 1.1, ry * 92 * 1.1)
+    ac.girl_smile(ctx, cx, 220, girl["smile_r"] * 92, y_up=False)
+    ac.ellipse(ctx, cx, 203, 5, 3, girl["skin_shade"], None)
 
 
 # --------------------------------------------------------------------------- chooser cards
