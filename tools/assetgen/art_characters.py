@@ -1131,7 +1131,7 @@ def draw_salon_body(ctx):
     ctx.close_path()
     ac.fill_outline(ctx, ac.SKIN, ac.OUTLINE)
     ac.ellipse(ctx, 380, 268, 62, 14, ac.WHITE, ac.OUTLINE)
-    head = Head(SALON_HEAD)
+    head = Head(SALON_HEAD, cheek=(0.52, -0.40))
     draw_head_base(ctx, head, with_holes=False)
     # The salon's eyes are fixed points of their own, not the unit-head ones.
     ctx.save()
@@ -1181,8 +1181,8 @@ def draw_salon_body(ctx):
 SALON_HEAD = (380.0, 560.0, 172.0, 240.0, 0.0)
 SALON_EYES = ((296.0, 534.0), (461.0, 533.0))
 SALON_BROWS_Y = 598.0                 # drawn high in their layer, clear of the round eyes
-SALON_CAP = (0.62, 0.46, 0.36)
-SALON_CAP_DARK = (0.48, 0.34, 0.27)
+SALON_CAP = (0.70, 0.53, 0.41)
+SALON_CAP_DARK = (0.56, 0.41, 0.31)
 # Her round eyes in the salon: the lids' layers end 42 units under the pupils, so the
 # opening reaches further up than down.
 SALON_EYE = (0.0, 7.0, 49.0, 46.0)    # centre offset x, y from the pupil, half width, height
@@ -1555,48 +1555,99 @@ SALON_LAYERS = {  # design centre and pixel size (the salon draws at scale 1)
 
 def make_lens(path):
     surface, ctx = layer_canvas(72, 72, 0.0, 0.0)
-    draw_iris(ctx, 0.0, 0.0, 31, (0.35, 0.55, 0.85))
+    draw_iris(ctx, 0.0, 0.0, 31, G["iris"])
     _save(surface, path)
 
 
 # ---------------------------------------------------------------- hair strands
 
 def make_strand(kind, frame, path):
-    """A lock of hair for the game to tint: white with grey shading, root at the bottom."""
+    """A lock of hair for the game to tint: white with grey shading, root at the bottom.
+
+    A filled lock, broad at the root and tapering to a fine tip, shaded darker at its edges
+    and lit down the middle, with a few finer hairs inside; no outline, and the root fades
+    out so the cap under the strands carries on where the lock begins."""
     w, h = 40, 300
     surface, ctx = ac.new_surface(w, h)
-    root_y = h * 0.95
+    root_y = h * 0.97
     flutter = 1.0 if frame == 2 else 0.0
-    pts = []
-    n = 60
+    n = 80
+    centre = []
     for i in range(n + 1):
         t = i / float(n)
-        y = root_y - t * (h * 0.93)
+        y = root_y - t * (h * 0.95)
         if kind == "straight":
             x = w / 2 + math.sin(t * 2.0 + flutter) * (1.5 + 3 * flutter) * t
         elif kind == "curl":
-            x = w / 2 + math.sin(t * math.pi * 7 + flutter * 0.8) * (4 + 9 * t)
+            x = w / 2 + math.sin(t * math.pi * 6 + flutter * 0.8) * (3 + 7 * t)
         else:
-            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (3 + 7 * t)
-        pts.append((x, y, t))
-    for width, shade in ((13, 0.72), (9, 0.92), (3.5, 1.0)):
+            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (2.5 + 6 * t)
+        centre.append((x, y, t))
+
+    def half_width(t):
+        return 12.0 * (1.0 - t) ** 0.9 + 0.5
+
+    def normals():
+        out = []
+        for i, (x, y, t) in enumerate(centre):
+            x0, y0, _ = centre[max(0, i - 1)]
+            x1, y1, _ = centre[min(n, i + 1)]
+            dx, dy = x1 - x0, y1 - y0
+            length = math.hypot(dx, dy) or 1.0
+            out.append((-dy / length, dx / length))
+        return out
+    norm = normals()
+
+    def lock(scale, shift=0.0):
         ctx.new_path()
-        for i, (x, y, t) in enumerate(pts):
+        for i, (x, y, t) in enumerate(centre):
+            nx, ny = norm[i]
+            hw = half_width(t) * scale
+            px, py = x + nx * (hw + shift), y + ny * (hw + shift)
             if i == 0:
-                ctx.move_to(x, y)
+                ctx.move_to(px, py)
             else:
-                ctx.line_to(x, y)
-        ac.set_color(ctx, ac.tinted_white(shade))
-        ctx.set_line_width(width)
-        ctx.stroke()
-    # Taper the tip so cut ends look soft.
-    grad = cairo.LinearGradient(0, 0, 0, 40)
-    grad.add_color_stop_rgba(0, 0, 0, 0, 1)
-    grad.add_color_stop_rgba(1, 0, 0, 0, 0)
-    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+                ctx.line_to(px, py)
+        for i in range(n, -1, -1):
+            x, y, t = centre[i]
+            nx, ny = norm[i]
+            hw = half_width(t) * scale
+            ctx.line_to(x - nx * (hw - shift), y - ny * (hw - shift))
+        ctx.close_path()
+    # Body: mid grey at the edges, white along the light; then the sheen.
+    lock(1.0)
+    grad = cairo.LinearGradient(w / 2 - 12, 0, w / 2 + 12, 0)
+    grad.add_color_stop_rgb(0.0, 0.70, 0.70, 0.70)
+    grad.add_color_stop_rgb(0.35, 0.93, 0.93, 0.93)
+    grad.add_color_stop_rgb(0.6, 0.98, 0.98, 0.98)
+    grad.add_color_stop_rgb(1.0, 0.74, 0.74, 0.74)
     ctx.set_source(grad)
-    ctx.rectangle(0, 0, w, 40)
     ctx.fill()
+    lock(0.32, -2.0)
+    ctx.set_source_rgba(1, 1, 1, 0.75)
+    ctx.fill()
+    # Finer hairs inside the lock, so it reads as many hairs rather than one tube.
+    for k, (off, shade) in enumerate(((-0.55, 0.66), (0.5, 0.70), (-0.15, 0.80))):
+        ctx.new_path()
+        for i, (x, y, t) in enumerate(centre[:int(n * (0.92 - 0.1 * k))]):
+            nx, ny = norm[i]
+            hw = half_width(t) * off
+            if i == 0:
+                ctx.move_to(x + nx * hw, y + ny * hw)
+            else:
+                ctx.line_to(x + nx * hw, y + ny * hw)
+        ac.set_color(ctx, ac.tinted_white(shade), 0.55)
+        ctx.set_line_width(1.1)
+        ctx.stroke()
+    # Soft root and tip: no ring of root ends where locks start, no blunt cut ends.
+    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+    for y0, y1 in ((h, root_y - 16), (0, 26)):
+        grad = cairo.LinearGradient(0, y0, 0, y1)
+        grad.add_color_stop_rgba(0, 0, 0, 0, 1 if y0 == 0 else 0.85)
+        grad.add_color_stop_rgba(1, 0, 0, 0, 0)
+        ctx.set_source(grad)
+        ctx.rectangle(0, min(y0, y1), w, abs(y1 - y0))
+        ctx.fill()
     _save(surface, path)
 
 
