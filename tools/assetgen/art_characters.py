@@ -137,11 +137,11 @@ def lw(head, w):
 
 # ---------------------------------------------------------------- the full figure's head
 
-# The wardrobe girl is a young cartoon child: her head is about a quarter of her height,
-# yet the game puts her eyes only 42 units apart and tilts them (the right eye is lower).
-# On a head that big the close-up layout would set the eyes far wider, so her features are
-# the close-up face scaled onto the game's eye points (the `face` frame) inside a bigger
-# skull frame that carries the face outline, ears, hair, head band and ear rings.
+# The wardrobe girl is a young cartoon child with her head tilted about 17 degrees
+# clockwise (the game's eye points slope 12 units over 40 and her lips sit on the
+# perpendicular below them): her head is about a third of her height, with the close-up
+# face scaled onto the game's eye points (the `face` frame) low inside a big round skull
+# frame that carries the face outline, ears, hair, head band and ear rings.
 FULL_EYES = ((332.0, 812.0), (372.0, 800.0))
 _TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYES[0][0])
 FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
@@ -150,9 +150,9 @@ FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
 # girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, and
 # taller again (1.2) for the big oval eyes of a little cartoon girl.
 FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85) * 1.2
-FULL_EYE_SCALE = 1.3
-FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (4.0, 4.4, -0.12)        # skull half width, half height (in half eye gaps),
+FULL_EYE_SCALE = 1.55
+FULL_IRIS = 1.1                       # and big irises, still clear of the lids at a glance
+FULL_SKULL = (4.3, 4.7, -0.22)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
@@ -852,7 +852,9 @@ def draw_mask(ctx, head, idx):
 # little out so even the tutu leaves her hands free. Design units, y up.
 FIG_X = 348.0                                  # body axis; the dresses are centred on it
 FIG_NECK = (343.0, 700.0, 18.0)                # neck base centre x, y and half width
-FIG_FEET = ((329.0, 182.0), (377.0, 182.0))    # about the shoes' point (353, 229)
+# Her feet stand high in the shoes' frame (about the point (353, 229)), so her short legs
+# keep her a little child; the stage floor rises to meet them.
+FIG_FEET = ((329.0, 262.0), (377.0, 262.0))
 FIG_LINE = 2.6                                 # outline width, as heavy as the face's
 
 
@@ -903,22 +905,23 @@ def _torso_path(ctx, neck_y=690.0, bottom=470.0):
 def draw_full_body(ctx):
     head = full_head()
     skin = ac.SKIN
-    # Legs: a round thigh and a slimmer calf each, feet turned a little out.
+    # Short soft legs, chubby at the knee, feet turned a little out.
     for side, (fx, fy) in zip((-1, 1), FIG_FEET):
         tx = FIG_X + side * 24
-        _tubes(ctx, [(((tx, 455), (tx - side * 1, 400), (tx, 360), (fx + side * 1, 318)), 46),
-                     (((fx + side * 1, 318), (fx, 280), (fx, 240), (fx, 202)), 38)], skin)
-        ac.ellipse(ctx, fx + side * 4, fy, 22, 13, skin, ac.OUTLINE, FIG_LINE)
-        ac.ellipse(ctx, fx + side * 1, 318, 7, 3, ac.darker(skin, 0.1), None)
-    # Arms held a little out from the body; the dress sleeves cover the shoulders.
+        _tubes(ctx, [(((tx, 470), (tx, 420), (tx - side * 1, 380), (fx + side * 1, 350)), 50),
+                     (((fx + side * 1, 350), (fx, 320), (fx, 300), (fx, 278)), 44)], skin)
+        ac.ellipse(ctx, fx + side * 4, fy, 25, 14, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, fx + side * 1, 352, 8, 3, ac.darker(skin, 0.1), None)
+    # Short soft arms from the shoulders, held a little out; mitten hands.
     for side in (-1, 1):
-        x = FIG_X + side * 40
-        _tubes(ctx, [(((x, 668), (x + side * 12, 646), (x + side * 24, 622), (x + side * 30, 600)), 31),
-                     (((x + side * 30, 600), (x + side * 38, 580), (x + side * 45, 560),
-                       (x + side * 48, 546)), 27)], skin)
-        hx, hy = x + side * 50, 532
-        ac.circle(ctx, hx - side * 7, hy + 8, 7, skin, ac.OUTLINE, FIG_LINE)
-        ac.ellipse(ctx, hx, hy, 15, 16, skin, ac.OUTLINE, FIG_LINE)
+        x = FIG_X + side * 44
+        _tubes(ctx, [(((x, 672), (x + side * 12, 650), (x + side * 22, 628), (x + side * 27, 606)), 38),
+                     (((x + side * 27, 606), (x + side * 32, 590), (x + side * 36, 574),
+                       (x + side * 38, 562)), 34)], skin)
+        hx, hy = x + side * 40, 548
+        ac.ellipse(ctx, hx, hy, 19, 21, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, hx - side * 13, hy + 6, 8, 9, skin, ac.OUTLINE, FIG_LINE, side * 0.5)
+        ac.ellipse(ctx, hx - side * 7, hy + 2, 10, 12, skin, None)
     # Neck, under the chin of the tilted head.
     nx, ny, half = FIG_NECK
     _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
@@ -945,7 +948,7 @@ def draw_full_body(ctx):
     return head
 
 
-DRESS_HEM = {"aline": 385, "tutu": 428, "long": 250}
+DRESS_HEM = {"aline": 405, "tutu": 440, "long": 300}
 DRESS_FLARE = {"aline": 96, "tutu": 116, "long": 104}
 
 
@@ -1001,12 +1004,12 @@ def draw_dress(ctx, idx):
     # A soft shine down the skirt gives the flat cloth some roundness.
     ac.highlight(ctx, FIG_X - 30, (560 + hem) / 2.0, 10, (560 - hem) * 0.3, 0.25, 0.25)
     ctx.restore()
-    # Puffed sleeves over her shoulders.
+    # Puffed sleeves sitting on her shoulders, round over the tops of the arms.
     for side in (-1, 1):
-        ac.ellipse(ctx, FIG_X + side * 52, 676, 19, 16, ac.lighter(colour, 0.15), ac.OUTLINE,
-                   FIG_LINE, side * 0.5)
-        ctx.move_to(FIG_X + side * 40, 664)
-        ctx.curve_to(FIG_X + side * 50, 658, FIG_X + side * 60, 662, FIG_X + side * 66, 670)
+        ac.ellipse(ctx, FIG_X + side * 56, 670, 25, 21, ac.lighter(colour, 0.15), ac.OUTLINE,
+                   FIG_LINE, side * 0.6)
+        ctx.move_to(FIG_X + side * 42, 656)
+        ctx.curve_to(FIG_X + side * 54, 648, FIG_X + side * 66, 652, FIG_X + side * 74, 662)
         ac.set_color(ctx, ac.darker(colour, 0.25))
         ctx.set_line_width(2.5)
         ctx.stroke()
@@ -1028,8 +1031,8 @@ def draw_shoes(ctx, idx):
     for side, (fx, fy) in zip((-1, 1), FIG_FEET):
         x = fx + side * 4
         if kind == "boot":
-            ac.rounded_rect(ctx, fx - 19, fy, 38, 70, 14, colour, ac.OUTLINE, FIG_LINE)
-            ac.rounded_rect(ctx, fx - 21, fy + 58, 42, 14, 7, ac.WHITE, ac.OUTLINE, 2)
+            ac.rounded_rect(ctx, fx - 23, fy, 46, 44, 14, colour, ac.OUTLINE, FIG_LINE)
+            ac.rounded_rect(ctx, fx - 25, fy + 34, 50, 14, 7, ac.WHITE, ac.OUTLINE, 2)
         sole = 9 if kind == "heel" else 5
 
         def shoe(c):
@@ -1753,7 +1756,7 @@ def make_thumb(what, idx, w, h, path):
         ctx.translate(w / 2.0, h / 2.0)
         sc = min((w - 12) / 124.0, h / 130.0)
         ctx.scale(sc, -sc)
-        ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -205)
+        ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -(FIG_FEET[0][1] + 23))
         draw_shoes(ctx, idx)
     ctx.restore()
     _save(surface, path)

@@ -293,9 +293,15 @@ def draw_dressup_background(ctx, w, h):
     ctx.rectangle(0, 0, w, h)
     ctx.fill()
     _stars(ctx, w, h, 41, 26, 5, 14, top=60, bottom=h * 0.65)
-    # Stage floor.
-    ac.ellipse(ctx, w / 2, h * 0.86, w * 0.62, h * 0.12, ac.lighter(ac.RASPBERRY, 0.45))
-    ac.ellipse(ctx, w / 2, h * 0.85, w * 0.5, h * 0.08, ac.lighter(ac.RASPBERRY, 0.7), None)
+    # Stage floor, high enough that the girl's feet (about row 680 once the game has
+    # scaled the backdrop and squeezed her) stand on it; its front runs to the bottom.
+    ctx.rectangle(w * 0.5 - w * 0.62, h * 0.70, w * 1.24, h * 0.30)
+    ac.set_color(ctx, ac.lighter(ac.RASPBERRY, 0.35))
+    ctx.fill()
+    for k in range(1, 6):
+        _line(ctx, 0, h * (0.70 + 0.06 * k), w, h * (0.70 + 0.06 * k), ac.lighter(ac.RASPBERRY, 0.5), 4)
+    ac.ellipse(ctx, w / 2, h * 0.70, w * 0.62, h * 0.10, ac.lighter(ac.RASPBERRY, 0.45))
+    ac.ellipse(ctx, w / 2, h * 0.69, w * 0.5, h * 0.065, ac.lighter(ac.RASPBERRY, 0.7), None)
     # Curtains.
     for side in (-1, 1):
         x0 = 0 if side < 0 else w
