@@ -308,19 +308,16 @@ def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0
 
 
 def draw_closed_lids(ctx, head, skin=ac.SKIN):
-    # A lid of her own skin, shaded towards the lashes and outlined like the open eye, so it
-    # reads as a closed eye rather than a patch over one.
+    # A lid of her own skin, no rim of its own, shaded a little towards the lashes, so only
+    # the closed lash line shows: a closed eye rather than a patch over one.
     for side in (-1, 1):
         ex = side * EYE_U
-        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V, SOCKET_RX + 0.03,
-                                                       SOCKET_RY + 0.03))
-        x0, y0 = head.pt(ex, EYE_V + SOCKET_RY)
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V, SOCKET_RX + 0.018,
+                                                       SOCKET_RY + 0.018))
+        x0, y0 = head.pt(ex, EYE_V)
         x1, y1 = head.pt(ex, EYE_V - SOCKET_RY)
-        ac.linear_fill(ctx, x0, y0, x1, y1, skin, ac.mix(skin, G["skin_shade"], 0.8))
-        ctx.fill_preserve()
-        ac.set_color(ctx, ac.OUTLINE)
-        ctx.set_line_width(lw(head, 3))
-        ctx.stroke()
+        ac.linear_fill(ctx, x0, y0, x1, y1, skin, ac.mix(skin, G["skin_shade"], 0.5))
+        ctx.fill()
     for side in (-1, 1):
         ex = side * EYE_U
 

@@ -1078,12 +1078,16 @@ def draw_face_brush(ctx, w, h, bristle, handle):
 
 
 def draw_shower_on_face(ctx, w, h):
-    """Hand shower held near the rose: the rose on top faces up, towards the face."""
+    """Hand shower held over the face: the rose at the finger (the image's anchor, a fifth
+    from the top) faces down, so the water falls from it onto her; the handle leans away
+    to the right, out of the stream."""
     cx = w / 2.0
-    _thick_line(ctx, cx, 40, cx + 6, h - 20, SILVER, 26)
-    ac.rounded_rect(ctx, cx - 16, 60, 32, 20, 6, ac.TEAL, OUT, 2.5)
-    _shower_head(ctx, cx, 32, 50)
-    _line(ctx, cx - 4, 90, cx, h - 30, ac.WHITE, 5)
+    _thick_line(ctx, cx + 14, 56, cx + 46, h - 18, SILVER, 26)
+    _line(ctx, cx + 12, 74, cx + 38, h - 28, ac.WHITE, 5)
+    _rotated(ctx, cx + 12, 62, -0.3)
+    ac.rounded_rect(ctx, -16, -10, 32, 20, 6, ac.TEAL, OUT, 2.5)
+    ctx.restore()
+    _shower_head(ctx, cx, 40, 50, math.pi)
 
 
 def draw_shower_on_panel(ctx, w, h):
