@@ -254,12 +254,24 @@ def draw_spa_background(ctx, w, h):
                 _sparkle(ctx, col * 64, row * 64, 11, ac.lighter(ac.TEAL, 0.55), 0.9)
             elif (row * 5 + col) % 7 == 0:
                 ac.circle(ctx, col * 64 + 32, row * 64 + 32, 7, ac.WHITE, None)
-    # Border strip of the wall.
-    ac.set_color(ctx, ac.lighter(ac.TEAL, 0.55))
-    ctx.rectangle(0, h * 0.78, w, 26)
+    # Border strip of the wall, in the salon shelf's lilac: the salon shows it under its shelf.
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.42))
+    ctx.rectangle(0, h * 0.76, w, 26)
     ctx.fill()
     for i in range(13):
-        ac.circle(ctx, 30 + i * 60, h * 0.78 + 13, 7, ac.WHITE, None)
+        ac.circle(ctx, 30 + i * 60, h * 0.76 + 13, 7, ac.WHITE, None)
+    # Below the strip the spa's shelf covers the wall; the salon, which shows this wall
+    # enlarged and squeezed, shows it under its own shelf: the shelf's lilac cabinet front.
+    top = h * 0.76 + 26
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.55))
+    ctx.rectangle(0, top, w, h - top)
+    ctx.fill()
+    _line(ctx, 0, top + 2, w, top + 2, OUT, 5)
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.42))
+    ctx.rectangle(0, top + 5, w, 16)
+    ctx.fill()
+    for i in range(12):
+        ac.circle(ctx, 32 + i * 64, top + 70, 10, ac.WHITE + (0.35,), None)
 
 
 def draw_makeup_background(ctx, w, h):
