@@ -498,7 +498,7 @@ def draw_hair(ctx, head, idx, ears=True):
         parts = [lambda c: _side_lock(c, -1, -0.30, 0.18), lambda c: _side_lock(c, 1, -0.30, 0.18),
                  lambda c: _ponytail(c, 1)]
     elif style == "curly":
-        parts = [lambda c: _curls(c, -1, -1.9), lambda c: _curls(c, 1, -1.9)]
+        parts = [("lobes", _curl_lobes(-1, -1.9)), ("lobes", _curl_lobes(1, -1.9))]
     elif style == "twintails":
         parts = [lambda c: _ponytail(c, -1), lambda c: _ponytail(c, 1)]
     elif style == "bun":
@@ -509,13 +509,24 @@ def draw_hair(ctx, head, idx, ears=True):
     elif style == "pixie":
         parts = [lambda c: _side_lock(c, -1, 0.05, 0.14), lambda c: _side_lock(c, 1, 0.05, 0.14)]
     elif style == "braids":
-        parts = [lambda c: _braid(c, -1), lambda c: _braid(c, 1)]
+        parts = [("lobes", _braid_lobes(-1)), ("lobes", _braid_lobes(1))]
     elif style == "side":
         parts = [lambda c: _side_lock(c, -1, -1.2, 0.30), lambda c: _side_lock(c, 1, -2.1, 0.40, 0.03)]
     # Long locks hang with gravity even when the head is tilted; the cap, drawn last,
     # hides where they meet it.
     hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.3))
     for fn in parts:
+        if isinstance(fn, tuple):
+            # Lobes drawn one over the next, top down, each filled before it is outlined,
+            # so a plait or a row of curls overlaps like real locks instead of chain links.
+            for u, v, ru, rv, angle, shade in fn[1]:
+                head_path(ctx, hanging, lambda c: ac.ellipse_path(c, u, v, ru, rv, angle))
+                outline(ctx, head, ac.mix(colour, dark, shade))
+                head_path(ctx, hanging, lambda c: ac.ellipse_path(
+                    c, u - 0.03, v + rv * 0.3, ru * 0.45, rv * 0.25, angle))
+                ctx.set_source_rgba(1, 1, 1, 0.25)
+                ctx.fill()
+            continue
         head_path(ctx, hanging, fn)
         outline(ctx, head, colour)
     head_path(ctx, head, lambda c: _hair_cap(c, style, head.fringe))
@@ -549,20 +560,27 @@ def _ponytail(ctx, side):
     ctx.close_path()
 
 
-def _curls(ctx, side, bottom):
-    y = 0.6
-    i = 0
+def _curl_lobes(side, bottom):
+    out, y, i = [], 0.6, 0
     while y > bottom:
-        ac.ellipse_path(ctx, side * (1.05 + 0.08 * (i % 2)), y, 0.2, 0.16)
-        y -= 0.22
+        out.append((side * (1.08 + 0.07 * (i % 2)), y, 0.21, 0.17, 0.0, 0.1 * (i % 2)))
+        y -= 0.2
         i += 1
+    return out
 
 
-def _braid(ctx, side):
-    y = 0.4
-    while y > -1.8:
-        ac.ellipse_path(ctx, side * 1.08, y, 0.13, 0.15)
-        y -= 0.22
+def _braid_lobes(side):
+    """A plait: slanted lobes that alternate left and right and thin towards the tie."""
+    out, y, i = [], 0.30, 0
+    x = side * 1.12
+    while y > -1.75:
+        t = (0.30 - y) / 2.05
+        r = 0.15 * (1.0 - 0.35 * t)
+        lean = 1 if i % 2 else -1
+        out.append((x + lean * r * 0.35, y, r, r * 1.25, lean * 0.6, 0.15 * (i % 2)))
+        y -= r * 1.35
+        i += 1
+    return out
 
 
 # ---------------------------------------------------------------- make-up and jewellery
@@ -653,28 +671,51 @@ def draw_headband(ctx, head, idx):
 
     def band(c):
         c.new_sub_path()
-        c.arc(0, 0.05, 1.16, math.radians(25), math.radians(155))
-        c.arc_negative(0, 0.05, 1.03, math.radians(155), math.radians(25))
+        c.arc(0, 0.05, 1.19, math.radians(25), math.radians(155))
+        c.arc_negative(0, 0.05, 1.01, math.radians(155), math.radians(25))
         c.close_path()
     head_path(ctx, head, band)
     outline(ctx, head, main)
-    if kind in ("tiara", "crown"):
-        pts = [(-0.55, 1.08), (-0.3, 1.45 if kind == "crown" else 1.3), (0, 1.6),
-               (0.3, 1.45 if kind == "crown" else 1.3), (0.55, 1.08)]
-
+    if kind == "crown":
+        # A little crown sitting on the crown of her head, narrower than the head.
+        def crown(c):
+            c.move_to(-0.40, 1.10)
+            c.line_to(-0.46, 1.42)
+            c.line_to(-0.24, 1.28)
+            c.line_to(0.0, 1.50)
+            c.line_to(0.24, 1.28)
+            c.line_to(0.46, 1.42)
+            c.line_to(0.40, 1.10)
+            c.curve_to(0.2, 1.16, -0.2, 1.16, -0.40, 1.10)
+            c.close_path()
+        head_path(ctx, head, crown)
+        outline(ctx, head, main, 4.0)
+        head_path(ctx, head, lambda c: (c.move_to(-0.41, 1.17), c.curve_to(-0.2, 1.23, 0.2, 1.23,
+                                                                              0.41, 1.17)))
+        ac.set_color(ctx, ac.darker(main, 0.2))
+        ctx.set_line_width(lw(head, 6))
+        ctx.stroke()
+        for x, y in ((-0.46, 1.42), (0.0, 1.50), (0.46, 1.42)):
+            px, py = head.pt(x, y)
+            ac.circle(ctx, px, py, 13 * u, accent, ac.OUTLINE, lw(head, 3))
+        px, py = head.pt(0, 1.26)
+        ac.circle(ctx, px, py, 15 * u, ac.RASPBERRY, ac.OUTLINE, lw(head, 3))
+        ac.highlight(ctx, px - 5 * u, py + 5 * u, 5 * u, 3 * u)
+    elif kind == "tiara":
+        # A tiara on the band: one tall jewelled peak and two small ones, within the head.
         def tiara(c):
-            c.move_to(-0.62, 1.0)
-            for i, (x, y) in enumerate(pts):
-                c.line_to(x, y)
-                if i < len(pts) - 1:
-                    c.line_to((x + pts[i + 1][0]) / 2, 1.15)
-            c.line_to(0.62, 1.0)
+            c.move_to(-0.52, 1.04)
+            c.curve_to(-0.38, 1.20, -0.26, 1.22, -0.18, 1.20)
+            c.curve_to(-0.10, 1.30, -0.06, 1.42, 0.0, 1.50)
+            c.curve_to(0.06, 1.42, 0.10, 1.30, 0.18, 1.20)
+            c.curve_to(0.26, 1.22, 0.38, 1.20, 0.52, 1.04)
             c.close_path()
         head_path(ctx, head, tiara)
-        outline(ctx, head, main)
-        for x, y in pts[1:4]:
+        outline(ctx, head, main, 4.0)
+        for x, y, r in ((0.0, 1.30, 15), (-0.30, 1.16, 10), (0.30, 1.16, 10)):
             px, py = head.pt(x, y)
-            ac.circle(ctx, px, py, 9 * u, accent, ac.OUTLINE, lw(head, 2))
+            ac.circle(ctx, px, py, r * u, accent, ac.OUTLINE, lw(head, 3))
+            ac.highlight(ctx, px - r * 0.3 * u, py + r * 0.3 * u, r * 0.35 * u, r * 0.2 * u)
     elif kind == "bow":
         bx, by = head.pt(0.55, 1.0)
         for side in (-1, 1):
@@ -707,9 +748,10 @@ def draw_earrings(ctx, head, idx):
     u = head.unit
     for side in (-1, 1):
         x, y = head.pt(side * EAR_U, EAR_V - 0.06)
-        w = lw(head, 3)
+        w = lw(head, 4)
         if kind == "hoop":
-            ac.circle(ctx, x, y - 30 * u, 28 * u, None, ac.darker(colour, 0.2), 9 * u)
+            ac.circle(ctx, x, y - 32 * u, 30 * u, None, ac.OUTLINE, 16 * u)
+            ac.circle(ctx, x, y - 32 * u, 30 * u, None, colour, 10 * u)
         elif kind == "drop":
             ctx.move_to(x, y)
             ctx.curve_to(x + 24 * u, y - 40 * u, x + 20 * u, y - 70 * u, x, y - 72 * u)
@@ -739,7 +781,7 @@ def draw_earrings(ctx, head, idx):
         else:
             for k in range(3):
                 ac.circle(ctx, x, y - (14 + 24 * k) * u, (8 + 3 * k) * u, colour, ac.OUTLINE, w)
-        ac.circle(ctx, x, y, 6 * u, ac.SUNNY, ac.OUTLINE, lw(head, 2))
+        ac.circle(ctx, x, y, 9 * u, ac.SUNNY, ac.OUTLINE, lw(head, 3))
 
 
 def draw_necklace(ctx, neck, idx, u=1.0):
@@ -757,18 +799,28 @@ def draw_necklace(ctx, neck, idx, u=1.0):
     if kind in ("pearls", "beads"):
         for i in range(17):
             x, y = chain_point(i / 16.0)
-            r = (8 if kind == "pearls" else 10) * u
+            r = (12 if kind == "pearls" else 14) * u
             col = colour if kind == "pearls" or i % 2 else ac.SUNNY
-            ac.circle(ctx, x, y, r, col, ac.OUTLINE, 2 * u)
+            ac.circle(ctx, x, y, r, col, ac.OUTLINE, 3 * u)
+            ac.highlight(ctx, x - r * 0.3, y + r * 0.3, r * 0.3, r * 0.2)
     else:
         ctx.move_to(*chain_point(0))
         for i in range(1, 33):
             ctx.line_to(*chain_point(i / 32.0))
-        ac.set_color(ctx, ac.darker(ac.SUNNY, 0.1) if kind != "choker" else colour)
-        ctx.set_line_width((5 if kind != "choker" else 16) * u)
+        path = ctx.copy_path()
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width((14 if kind != "choker" else 22) * u)
         ctx.stroke()
-    px, py = nx, ny - depth - (22 if kind != "choker" else 14) * u
-    w = 3 * u
+        ctx.append_path(path)
+        ac.set_color(ctx, ac.darker(ac.SUNNY, 0.05) if kind != "choker" else colour)
+        ctx.set_line_width((9 if kind != "choker" else 16) * u)
+        ctx.stroke()
+    px, py = nx, ny - depth - (26 if kind != "choker" else 14) * u
+    w = 4 * u
+    ctx.save()
+    ctx.translate(px, py)
+    ctx.scale(1.35, 1.35)      # pendants big enough to read at arm's length
+    ctx.translate(-px, -py)
     if kind == "heart":
         ac.heart_path(ctx, px, py, 50 * u)
         ac.fill_outline(ctx, colour, ac.OUTLINE, w)
@@ -791,6 +843,7 @@ def draw_necklace(ctx, neck, idx, u=1.0):
         ac.circle(ctx, px, py + 4 * u, 10 * u, ac.SUNNY, ac.OUTLINE, w)
     elif kind == "pearls":
         ac.circle(ctx, px, py + 8 * u, 13 * u, colour, ac.OUTLINE, w)
+    ctx.restore()
 
 
 def draw_mask(ctx, head, idx):
@@ -1278,7 +1331,7 @@ def _l_necklace(ctx, head, idx):
     if head.tilt == 0.0:
         draw_necklace(ctx, NECK_CLOSE, idx, 1.0)
     else:
-        draw_necklace(ctx, (FIG_NECK[0], FIG_NECK[1] - 9, 22.0), idx, 0.28)
+        draw_necklace(ctx, (FIG_NECK[0], FIG_NECK[1] - 9, 24.0), idx, 0.38)
 
 
 def _l_dress(ctx, head, idx):
@@ -1675,11 +1728,12 @@ def make_thumb(what, idx, w, h, path):
     ac.rounded_rect_path(ctx, 10, 10, w - 20, h - 20, 13)
     ctx.clip()
     if what == "hair":
-        head = _thumb_head(ctx, w, h, w * 0.27, 0.42 if h > w * 1.5 else 0.5)
+        head = _thumb_head(ctx, w, h, w * 0.34, 0.36 if h > w * 1.5 else 0.5)
         draw_head_base(ctx, head, with_holes=False, ears=False)
         _thumb_eyes(ctx, head)
-        draw_lips(ctx, head, LIP_COLOURS[0], gloss=False)
-        draw_hair(ctx, head, idx)
+        _small_mouth(ctx, head)
+        draw_hair(ctx, head, idx, ears=False)
+        draw_ears(ctx, head)
     elif what in FULL_THUMB_HEADS:
         # The wardrobe's cards show her as she stands there: the little girl's big head.
         k, cy = FULL_THUMB_HEADS[what]
@@ -1731,7 +1785,7 @@ def make_thumb(what, idx, w, h, path):
         ctx.restore()
     elif what == "earrings_full":
         # One whole ear ring, hung from the card's upper third (both activities' cards).
-        head = _focus_head(ctx, w, h, 150.0, -EAR_U, EAR_V - 0.30)
+        head = _focus_head(ctx, w, h, w * 2.0, -EAR_U, EAR_V - 0.16)
         draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
         head = _thumb_head(ctx, w, h, w * 0.30, {"headband": 0.62, "mask": 0.5}[what])
@@ -1751,7 +1805,7 @@ def make_thumb(what, idx, w, h, path):
         draw_dress(ctx, idx)
     elif what == "shoes":
         ctx.translate(w / 2.0, h / 2.0)
-        sc = min((w - 12) / 124.0, h / 130.0)
+        sc = min((w - 16) / 106.0, h / 130.0)
         ctx.scale(sc, -sc)
         ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -(FIG_FEET[0][1] + 23))
         draw_shoes(ctx, idx)
@@ -1799,8 +1853,8 @@ def _p(fn, *args):
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
 
 # Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
-FULL_THUMB_HEADS = {"hair_full": (0.28, 0.44), "headband_full": (0.27, 0.64),
-                    "mask_full": (0.36, 0.50)}
+FULL_THUMB_HEADS = {"hair_full": (0.34, 0.40), "headband_full": (0.34, 0.66),
+                    "mask_full": (0.46, 0.52)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
 THUMBS = {
@@ -1965,6 +2019,21 @@ def compositions():
                   [dressed(n, {"3hair", "3dress", "3shoes"}) for n in range(1, 11)], window))
     views.append(("view_wardrobe_everything", [dressed(n, everything) for n in range(1, 11)], window))
     views.append(("view_wardrobe_bare", [dressed(1, set())], dict(window, columns=1, zoom=2.0)))
+    views.append(("view_wardrobe_hair_dress_shoes_band",
+                  [dressed(n, {"3hair", "3dress", "3shoes", "3head"}) for n in range(1, 11)], window))
+    # The make-up girl in the game's window, squeezed to 0.9: every hair style, each with two
+    # ear rings (its own number and five on), so every style is seen with every kind of ring.
+    makeup_window = {"size": (320, 480), "factors": (POSX, POSY), "squeeze": 0.9, "columns": 10,
+                     "background": ("2Background.png", POSX, POSY, 160, 284)}
+
+    def made_up(hair, ring):
+        return [("back-eye.png", 384, 664, KX * 1.1, KY * 1.1),
+                ("2eye_colour_ (1).png", 290, 660, KX, KY), ("2eye_colour_ (1).png", 475, 660, -KX, KY),
+                ("character.png", 384, 512, KX, KY), ("hair_ (%d).png" % hair, 399, 542, KX, KY),
+                ("2ear_ring_ (%d).png" % ring, 381.03, 524.97, KX, KY)]
+    views.append(("view_makeup_hair_earrings",
+                  [made_up(n, n) for n in range(1, 11)] + [made_up(n, (n + 4) % 10 + 1)
+                                                          for n in range(1, 11)], makeup_window))
     salon = [("Character_EyeWhitePart.png", 379, 537, 1, 1), ("Character_EyeLance.png", 296, 534, 1, 1),
              ("Character_EyeLance.png", 461, 533, 1, 1), ("Character_Body.png", 384, 380, 1, 1),
              ("Eyebrow_Normal.png", 384, 576, 1, 1), ("Lips_Normal.png", 381, 395, 1, 1),
