@@ -108,8 +108,9 @@ class Head:
     widens a mask beyond the eyes, `iris` enlarges the iris within the eye."""
 
     def __init__(self, frame, eye=1.0, line=1.0, fringe=0.0, cheek=None, face=None, mask=1.0,
-                 iris=1.0):
+                 iris=1.0, ear_dv=0.0):
         self.cx, self.cy, self.rx, self.ry, self.tilt = frame
+        self.ear_dv = ear_dv        # ears lower on the skull than on the close-up head
         self.eye, self.line, self.fringe, self.mask, self.iris = eye, line, fringe, mask, iris
         self.cheek = cheek or (CHEEK_U, CHEEK_V)
         self.face = face or self
@@ -147,16 +148,17 @@ _TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYE
 FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
                            FULL_EYES[1][1] - FULL_EYES[0][1]) / 2.0
 # The close-up is seen at POSY/POSX = 1.125 tall per unit wide; the wardrobe squeezes the
-# girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, and
-# taller again (1.2) for the big oval eyes of a little cartoon girl.
-FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85) * 1.2
+# girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, so
+# her eyes are as round as in every other room.
+FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
 FULL_EYE_SCALE = 1.55
-FULL_IRIS = 1.1                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (4.3, 4.7, -0.22)        # skull half width, half height (in half eye gaps),
+FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
+FULL_SKULL = (4.3, 4.7, -0.12)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
+FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
 FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
 
 
@@ -174,7 +176,7 @@ def full_head(mid=None, k=1.0, tilt=_TILT):
                 iris=FULL_IRIS)
     srx, sry, eye_v = FULL_SKULL[0] * half, FULL_SKULL[1] * half, FULL_SKULL[2]
     return Head((mid[0] - up[0] * eye_v * sry, mid[1] - up[1] * eye_v * sry, srx, sry, tilt),
-                line=FULL_LINE, fringe=FULL_FRINGE, face=face)
+                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear_dv=FULL_EAR_DV)
 
 
 def head_path(ctx, head, fn):
@@ -203,9 +205,12 @@ def _face_shape(ctx):
     ctx.close_path()
 
 
-def _ear_path(ctx, side):
-    """One ear in unit-head space: a round shell with a soft lobe at its foot."""
+def _ear_path(ctx, side, dv=0.0):
+    """One ear in unit-head space: a round shell with a soft lobe at its foot; `dv` moves
+    it down the head."""
     cu, cv, ru, rv = EAR_C
+    ctx.save()
+    ctx.translate(0, dv)
     ctx.new_sub_path()
     ctx.move_to(side * (cu - ru * 0.9), cv + rv * 0.95)
     ctx.curve_to(side * (cu + ru * 0.3), cv + rv * 1.15, side * (cu + ru * 1.15), cv + rv * 0.7,
@@ -215,13 +220,16 @@ def _ear_path(ctx, side):
     ctx.curve_to(side * (EAR_U - 0.075), EAR_V - 0.075, side * (EAR_U - 0.10), EAR_V + 0.02,
                  side * (cu - ru * 0.9), cv - rv * 0.2)
     ctx.close_path()
+    ctx.restore()
 
 
 def draw_ears(ctx, head):
+    dv = head.ear_dv
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, dv))
         outline(ctx, head, G["skin"])
         cu, cv, ru, rv = EAR_C
+        cv += dv
 
         def inner(c, s=side):
             c.move_to(s * (cu + ru * 0.35), cv + rv * 0.6)
@@ -238,7 +246,7 @@ def clear_ears(ctx, head):
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear_dv))
         ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
         ctx.fill_preserve()
         ctx.stroke()
@@ -375,10 +383,11 @@ def _pout_path(ctx, w=0.20, h=0.09):
     ctx.close_path()
 
 
-def draw_smile(ctx, head, lips=None, mood="normal", width=3.0):
+def draw_smile(ctx, head, lips=None, mood="normal", width=3.0, size=None):
     """Her open smile centred on the head's lips point, in the head's tilt; `lips` is a
-    lipstick colour (None: bare lips)."""
-    r = G["smile_r"] * head.rx * (1.15 if mood == "happy" else 1.0)
+    lipstick colour (None: bare lips), `size` the half width of the face it belongs to
+    (default: the head's own)."""
+    r = G["smile_r"] * (size or head.rx) * (1.15 if mood == "happy" else 1.0)
     x, y = head.pt(0, LIPS_V)
     ctx.save()
     ctx.translate(x, y)
@@ -391,13 +400,13 @@ def draw_smile(ctx, head, lips=None, mood="normal", width=3.0):
         outline(ctx, head, col, width, ac.darker(col, 0.45))
         return
     # The box of the smile is centred on the point: the lip line sits a third of r above.
-    ac.girl_smile(ctx, 0, r * 0.33, r, True, lips, lw(head, width),
+    ac.girl_smile(ctx, 0, r * 0.33, r, True, lips, lw(head, width) * min(1.0, r / 40.0) ** 0.5,
                   0.2 if mood == "happy" else 0.35)
     ctx.restore()
 
 
-def draw_lips(ctx, head, colour, mood="normal", gloss=True):
-    draw_smile(ctx, head, colour, mood)
+def draw_lips(ctx, head, colour, mood="normal", gloss=True, size=None):
+    draw_smile(ctx, head, colour, mood, size=size)
 
 
 def draw_nose(ctx, head):
@@ -419,7 +428,7 @@ def draw_head_base(ctx, head, with_holes=True, ears=True):
     crx, cry = G["cheek_size"]
     for side in (-1, 1):
         x, y = face.pt(side * cu, cv)
-        ac.girl_cheek(ctx, x, y, crx * face.rx, cry * face.ry)
+        ac.girl_cheek(ctx, x, y, crx * head.rx, cry * head.rx * face.ry / face.rx)
     draw_nose(ctx, face)
     if with_holes:
         ctx.save()
@@ -747,7 +756,7 @@ def draw_earrings(ctx, head, idx):
     kind, colour = EARRING[idx]
     u = head.unit
     for side in (-1, 1):
-        x, y = head.pt(side * EAR_U, EAR_V - 0.06)
+        x, y = head.pt(side * EAR_U, EAR_V - 0.06 + head.ear_dv)
         w = lw(head, 4)
         if kind == "hoop":
             ac.circle(ctx, x, y - 32 * u, 30 * u, None, ac.OUTLINE, 16 * u)
@@ -994,7 +1003,7 @@ def draw_full_body(ctx):
     draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
     # The wardrobe has no plain lid layer: the body carries one; lashes draw over it.
     draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
-    _small_mouth(ctx, head.face)
+    _small_mouth(ctx, head.face, _full_smile_size(head))
     return head
 
 
@@ -1158,9 +1167,18 @@ def draw_close_body(ctx):
     return head
 
 
-def _small_mouth(ctx, head):
+def _small_mouth(ctx, head, size=None):
     """Her open smile for when no lips are worn; the lips layers cover it."""
-    draw_smile(ctx, head)
+    draw_smile(ctx, head, size=size)
+
+
+# On the full figure the features are drawn on the small face frame, but her smile and
+# cheeks are as big for her round head as on every other room's girl.
+FULL_SMILE = 0.85   # of the skull's half width, times the style sheet's smile
+
+
+def _full_smile_size(head):
+    return head.rx * FULL_SMILE if head.face is not head else None
 
 
 def draw_salon_body(ctx):
@@ -1312,7 +1330,7 @@ def _l_earrings(ctx, head, idx):
 
 
 def _l_lips(ctx, head, idx):
-    draw_lips(ctx, head.face, LIP_COLOURS[idx])
+    draw_lips(ctx, head.face, LIP_COLOURS[idx], size=_full_smile_size(head))
 
 
 def _l_blush(ctx, head, idx):
@@ -1744,7 +1762,7 @@ def make_thumb(what, idx, w, h, path):
         _thumb_eyes(ctx, head.face)
         draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
         draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
-        _small_mouth(ctx, head.face)
+        _small_mouth(ctx, head.face, _full_smile_size(head))
         {"hair_full": draw_hair, "headband_full": draw_headband,
          "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
     elif what == "iris":

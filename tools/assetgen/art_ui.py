@@ -1641,14 +1641,24 @@ def draw_dot(ctx, w, h, color):
 
 
 def draw_brow_hair(ctx, w, h, index):
-    """One stray eyebrow hair: a short dark curved stroke, leaning a little differently each."""
+    """One stray eyebrow hair: a soft tapered hair in her brow colour, thick at the root
+    and curling to a fine tip, leaning a little differently each; not a scratch."""
     lean = (-0.35, -0.15, 0.1, -0.25, 0.2, 0.35)[index % 6]
+    pts = []
+    for i in range(21):
+        t = i / 20.0
+        x = w / 2 + lean * 14 * t * t - lean * 4 * (1 - t)
+        y = h - 5 - t * (h - 10)
+        pts.append((x, y, 2.6 * (1 - t) + 0.5))
     ctx.new_path()
-    ctx.move_to(w / 2 - lean * 8, h - 4)
-    ctx.curve_to(w / 2 + lean * 10, h * 0.6, w / 2 + lean * 14, h * 0.3, w / 2 + lean * 16, 4)
-    ac.set_color(ctx, (0.42, 0.25, 0.14))
-    ctx.set_line_width(4.5)
-    ctx.stroke()
+    for x, y, r in pts:
+        ctx.line_to(x - r, y)
+    for x, y, r in reversed(pts):
+        ctx.line_to(x + r, y)
+    ctx.close_path()
+    ac.set_color(ctx, ac.GIRL["brow"])
+    ctx.fill()
+    ac.circle(ctx, pts[0][0], pts[0][1], 2.6, ac.darker(ac.GIRL["brow"], 0.15), None)
 
 
 # --------------------------------------------------------------------------- the table
