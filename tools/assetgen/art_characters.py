@@ -1560,11 +1560,9 @@ def make_salon(what, arg, path):
         for side, (x, y) in zip((-1, 1), SALON_EYES):
             _salon_eye_path(ctx, x, y, 2.5)
             ey = y + SALON_EYE[1]
-            ac.linear_fill(ctx, 0, ey + 49, 0, ey - 49, ac.SKIN, ac.mix(ac.SKIN, G["skin_shade"], 0.8))
-            ctx.fill_preserve()
+            ac.linear_fill(ctx, 0, ey, 0, ey - 49, ac.SKIN, ac.mix(ac.SKIN, G["skin_shade"], 0.5))
+            ctx.fill()
             ac.set_color(ctx, ac.OUTLINE)
-            ctx.set_line_width(3)
-            ctx.stroke()
             ctx.move_to(x - 46, ey - 6)
             ctx.curve_to(x - 24, ey - 30, x + 24, ey - 30, x + 46, ey - 6)
             ctx.set_line_width(6)
