@@ -108,9 +108,10 @@ class Head:
     widens a mask beyond the eyes, `iris` enlarges the iris within the eye."""
 
     def __init__(self, frame, eye=1.0, line=1.0, fringe=0.0, cheek=None, face=None, mask=1.0,
-                 iris=1.0, ear_dv=0.0):
+                 iris=1.0, ear_dv=0.0, ear_du=0.0):
         self.cx, self.cy, self.rx, self.ry, self.tilt = frame
         self.ear_dv = ear_dv        # ears lower on the skull than on the close-up head
+        self.ear_du = ear_du        # and in, where the jaw narrows
         self.eye, self.line, self.fringe, self.mask, self.iris = eye, line, fringe, mask, iris
         self.cheek = cheek or (CHEEK_U, CHEEK_V)
         self.face = face or self
@@ -158,6 +159,7 @@ FULL_SKULL = (4.3, 4.7, -0.12)        # skull half width, half height (in half e
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
+FULL_EAR_DU = -0.09
 FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
 FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
 
@@ -176,7 +178,8 @@ def full_head(mid=None, k=1.0, tilt=_TILT):
                 iris=FULL_IRIS)
     srx, sry, eye_v = FULL_SKULL[0] * half, FULL_SKULL[1] * half, FULL_SKULL[2]
     return Head((mid[0] - up[0] * eye_v * sry, mid[1] - up[1] * eye_v * sry, srx, sry, tilt),
-                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear_dv=FULL_EAR_DV)
+                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear_dv=FULL_EAR_DV,
+                ear_du=FULL_EAR_DU)
 
 
 def head_path(ctx, head, fn):
@@ -205,12 +208,12 @@ def _face_shape(ctx):
     ctx.close_path()
 
 
-def _ear_path(ctx, side, dv=0.0):
+def _ear_path(ctx, side, dv=0.0, du=0.0):
     """One ear in unit-head space: a round shell with a soft lobe at its foot; `dv` moves
-    it down the head."""
+    it down the head, `du` out from it."""
     cu, cv, ru, rv = EAR_C
     ctx.save()
-    ctx.translate(0, dv)
+    ctx.translate(side * du, dv)
     ctx.new_sub_path()
     ctx.move_to(side * (cu - ru * 0.9), cv + rv * 0.95)
     ctx.curve_to(side * (cu + ru * 0.3), cv + rv * 1.15, side * (cu + ru * 1.15), cv + rv * 0.7,
@@ -226,10 +229,11 @@ def _ear_path(ctx, side, dv=0.0):
 def draw_ears(ctx, head):
     dv = head.ear_dv
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, dv))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, dv, head.ear_du))
         outline(ctx, head, G["skin"])
         cu, cv, ru, rv = EAR_C
         cv += dv
+        cu += head.ear_du
 
         def inner(c, s=side):
             c.move_to(s * (cu + ru * 0.35), cv + rv * 0.6)
@@ -246,7 +250,7 @@ def clear_ears(ctx, head):
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear_dv))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear_dv, head.ear_du))
         ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
         ctx.fill_preserve()
         ctx.stroke()
@@ -756,7 +760,7 @@ def draw_earrings(ctx, head, idx):
     kind, colour = EARRING[idx]
     u = head.unit
     for side in (-1, 1):
-        x, y = head.pt(side * EAR_U, EAR_V - 0.06 + head.ear_dv)
+        x, y = head.pt(side * (EAR_U + head.ear_du), EAR_V - 0.06 + head.ear_dv)
         w = lw(head, 4)
         if kind == "hoop":
             ac.circle(ctx, x, y - 32 * u, 30 * u, None, ac.OUTLINE, 16 * u)

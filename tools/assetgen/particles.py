@@ -247,24 +247,24 @@ EFFECTS = {
     # its foot), so the bubbles ring the point about 35 units above the finger and stay in
     # place where they were made, growing a little as they pop.
     "DotSponge.plist": ("particle_bubble.png", {
-        "maxParticles": 120, "duration": FOREVER, "particleLifespan": 1.3, "particleLifespanVariance": 0.3,
+        "maxParticles": 160, "duration": FOREVER, "particleLifespan": 1.5, "particleLifespanVariance": 0.3,
         "emitterType": 1, "angle": 90.0, "angleVariance": 40.0,
         "maxRadius": 36.0, "maxRadiusVariance": 6.0, "minRadius": 52.0, "minRadiusVariance": 10.0,
-        "sourcePositionVariancex": 38.0, "sourcePositionVariancey": 26.0,
-        "startParticleSize": 20.0, "startParticleSizeVariance": 9.0,
-        "finishParticleSize": 30.0, "finishParticleSizeVariance": 10.0,
+        "sourcePositionVariancex": 60.0, "sourcePositionVariancey": 38.0,
+        "startParticleSize": 26.0, "startParticleSizeVariance": 10.0,
+        "finishParticleSize": 36.0, "finishParticleSizeVariance": 10.0,
         "start": (0.80, 0.90, 1.0, 1.0), "startVar": (0.05, 0.05, 0.0, 0.0),
         "finish": (0.90, 0.95, 1.0, 0.0),
     }),
     # Talc: a soft powder cloud puffs out around the puff and settles slowly.
     "talkemSponge.plist": ("particle_puff.png", {
-        "maxParticles": 80, "duration": FOREVER, "particleLifespan": 1.6, "particleLifespanVariance": 0.4,
+        "maxParticles": 110, "duration": FOREVER, "particleLifespan": 1.8, "particleLifespanVariance": 0.4,
         "angle": 90.0, "angleVariance": 180.0, "speed": 50.0, "speedVariance": 25.0, "gravityy": -15.0,
         "sourcePositionVariancex": 30.0, "sourcePositionVariancey": 20.0,
-        "startParticleSize": 70.0, "startParticleSizeVariance": 20.0,
-        "finishParticleSize": 200.0, "finishParticleSizeVariance": 40.0,
+        "startParticleSize": 90.0, "startParticleSizeVariance": 20.0,
+        "finishParticleSize": 240.0, "finishParticleSizeVariance": 40.0,
         "rotationStartVariance": 180.0, "rotationEndVariance": 90.0,
-        "start": (1.0, 0.92, 0.95, 0.95), "startVar": (0.0, 0.02, 0.02, 0.05),
+        "start": (1.0, 0.93, 0.96, 1.0), "startVar": (0.0, 0.02, 0.02, 0.0),
         "finish": (1.0, 0.97, 0.98, 0.0),
     }),
     # Salon tools (scale 1 on the 768 x 1024 window). The shower node is turned -20 degrees
@@ -429,9 +429,10 @@ def _draw_bubble(ctx, size):
     r = c * 0.86
     ctx.arc(c, c, r, 0, 2 * math.pi)
     g = cairo.RadialGradient(c, c, r * 0.3, c, c, r)
-    g.add_color_stop_rgba(0.0, 1, 1, 1, 0.15)
-    g.add_color_stop_rgba(0.85, 1, 1, 1, 0.35)
-    g.add_color_stop_rgba(1.0, 1, 1, 1, 0.8)
+    # A foam bubble: milky enough to read on pale skin, brightest at its rim.
+    g.add_color_stop_rgba(0.0, 1, 1, 1, 0.45)
+    g.add_color_stop_rgba(0.85, 1, 1, 1, 0.6)
+    g.add_color_stop_rgba(1.0, 1, 1, 1, 0.9)
     ctx.set_source(g)
     ctx.fill()
     ctx.arc(c, c, r, 0, 2 * math.pi)
