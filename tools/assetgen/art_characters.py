@@ -1808,8 +1808,10 @@ def make_thumb(what, idx, w, h, path):
         head = _focus_head(ctx, w, h, w * 2.0, -EAR_U, EAR_V - 0.16)
         draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
-        head = _thumb_head(ctx, w, h, w * 0.30, {"headband": 0.62, "mask": 0.5}[what])
+        head = _thumb_head(ctx, w, h, w * 0.32, {"headband": 0.68, "mask": 0.5}[what])
         draw_head_base(ctx, head, with_holes=False, ears=False)
+        _thumb_eyes(ctx, head)
+        _small_mouth(ctx, head)
         {"headband": draw_headband, "mask": draw_mask}[what](ctx, head, idx)
     elif what == "necklace":
         ctx.translate(w / 2.0, h * 0.35)
@@ -2071,4 +2073,17 @@ def compositions():
         strands.append((kind, x, y, 1, 1, rot, (236, 188, 147), 0.05))
     views.append(("view_salon_hair", salon +
                   strands))
+    # The same strands as a towel, a dryer and a comb leave them (towel: tossed every way,
+    # dryer: blown out from the crown, comb: hanging straight), to judge that the cap under
+    # them hides the scalp however they turn.
+    rnd = random.Random(18)
+    turned = {
+        "towel": lambda x, y, rot: rot + rnd.uniform(-70, 70),
+        "dryer": lambda x, y, rot: math.degrees(math.atan2(x - 380, y - 560)) * 0.9,
+        "comb": lambda x, y, rot: 180.0,
+    }
+    for stroke, turn in sorted(turned.items()):
+        views.append(("view_salon_after_" + stroke, salon + [
+            (name, x, y, kx, ky, turn(x, y, rot), tint, anchor)
+            for name, x, y, kx, ky, rot, tint, anchor in strands]))
     return views
