@@ -1641,24 +1641,24 @@ def draw_dot(ctx, w, h, color):
 
 
 def draw_brow_hair(ctx, w, h, index):
-    """One stray eyebrow hair: a soft tapered hair in her brow colour, thick at the root
-    and curling to a fine tip, leaning a little differently each; not a scratch."""
-    lean = (-0.35, -0.15, 0.1, -0.25, 0.2, 0.35)[index % 6]
+    """One stray eyebrow hair: a fine wisp in her brow colour, lighter than her lashes,
+    slanting and curling off to one side, so it reads as a stray hair among the brows
+    rather than a lash or a scratch."""
+    lean = (-1, -1, 1, -1, 1, 1)[index % 6] * (0.8 + 0.1 * (index % 3))
     pts = []
     for i in range(21):
         t = i / 20.0
-        x = w / 2 + lean * 14 * t * t - lean * 4 * (1 - t)
-        y = h - 5 - t * (h - 10)
-        pts.append((x, y, 2.6 * (1 - t) + 0.5))
+        x = w / 2 - lean * 3 + lean * 8 * math.sin(t * 1.4)
+        y = h - 6 - t * (h - 12)
+        pts.append((x, y, 1.8 * (1 - t) + 0.4))
     ctx.new_path()
     for x, y, r in pts:
         ctx.line_to(x - r, y)
     for x, y, r in reversed(pts):
         ctx.line_to(x + r, y)
     ctx.close_path()
-    ac.set_color(ctx, ac.GIRL["brow"])
+    ac.set_color(ctx, ac.mix(ac.GIRL["brow"], ac.GIRL["hair"], 0.5))
     ctx.fill()
-    ac.circle(ctx, pts[0][0], pts[0][1], 2.6, ac.darker(ac.GIRL["brow"], 0.15), None)
 
 
 # --------------------------------------------------------------------------- the table
