@@ -1350,21 +1350,20 @@ def draw_dress_button(ctx, w, h, kind):
     ctx.translate(cx, cy)
     ctx.scale(r / 60.0, r / 60.0)
     if kind == "hair":
-        hair = ac.hex_rgb("#B8743F")
+        hair = ac.GIRL["hair"]
         ac.ellipse(ctx, 0, 6, 34, 38, ac.SKIN)
         ctx.new_path()
         ctx.move_to(-36, 4)
         ctx.curve_to(-44, -50, 44, -50, 36, 4)
         ctx.curve_to(24, -22, -10, -26, -36, 4)
         ac.fill_outline(ctx, hair)
+        # Her own face in small: round brown eyes, rosy cheeks, the open smile.
         for sx in (-1, 1):
-            ac.circle(ctx, sx * 13, 8, 4.5, OUT, None)
-            ac.ellipse(ctx, sx * 22, 22, 6, 4, ac.CHEEK, None)
-        ctx.new_path()
-        ctx.arc(0, 22, 9, 0.4, math.pi - 0.4)
-        ac.set_color(ctx, OUT)
-        ctx.set_line_width(3)
-        ctx.stroke()
+            ac.ellipse(ctx, sx * 13, 8, 6, 7.5, ac.WHITE, OUT, 1.5)
+            ac.circle(ctx, sx * 13, 9, 4.5, ac.GIRL["iris"], None)
+            ac.circle(ctx, sx * 13 - 1.5, 7, 1.6, ac.WHITE, None)
+            ac.girl_cheek(ctx, sx * 22, 21, 7, 4.5)
+        ac.girl_smile(ctx, 0, 22, 8, y_up=False, width=2)
         ac.ellipse(ctx, 42, 0, 12, 26, hair, angle=0.4)
         ac.ellipse(ctx, -42, 0, 12, 26, hair, angle=-0.4)
     elif kind == "head":
