@@ -971,10 +971,10 @@ def draw_full_body(ctx):
     # Short soft legs, chubby at the knee, feet turned a little out.
     for side, (fx, fy) in zip((-1, 1), FIG_FEET):
         tx = FIG_X + side * 24
-        _tubes(ctx, [(((tx, 470), (tx, 420), (tx - side * 1, 380), (fx + side * 1, 350)), 50),
-                     (((fx + side * 1, 350), (fx, 320), (fx, 300), (fx, 278)), 44)], skin)
+        _tubes(ctx, [(((tx, 500), (tx, 450), (tx - side * 1, 400), (fx + side * 1, 368)), 52),
+                     (((fx + side * 1, 368), (fx, 330), (fx, 305), (fx, 278)), 45)], skin)
         ac.ellipse(ctx, fx + side * 4, fy, 25, 14, skin, ac.OUTLINE, FIG_LINE)
-        ac.ellipse(ctx, fx + side * 1, 352, 8, 3, ac.darker(skin, 0.1), None)
+        ac.ellipse(ctx, fx + side * 1, 370, 8, 3, ac.darker(skin, 0.1), None)
     # Short soft arms from the shoulders, held a little out; mitten hands.
     for side in (-1, 1):
         x = FIG_X + side * 44
@@ -989,7 +989,7 @@ def draw_full_body(ctx):
     nx, ny, half = FIG_NECK
     _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
     # Torso in a T-shirt and shorts, for when she wears no dress.
-    _torso_path(ctx, bottom=450)
+    _torso_path(ctx, bottom=495)
     ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, FIG_LINE)
     for side in (-1, 1):
         ctx.move_to(FIG_X + side * 40, 668)
@@ -1000,8 +1000,8 @@ def draw_full_body(ctx):
     ac.heart_path(ctx, FIG_X, 610, 26)
     ac.set_color(ctx, ac.PINK)
     ctx.fill()
-    _mirrored(ctx, [(0, 505), ((20, 505), (40, 505), (52, 505)), ((54, 480), (56, 460), (57, 430)),
-                    ((40, 428), (20, 428), (6, 430)), ((4, 438), (2, 444), (0, 446))])
+    _mirrored(ctx, [(0, 532), ((20, 532), (40, 532), (52, 532)), ((54, 512), (56, 496), (57, 476)),
+                    ((40, 474), (20, 474), (6, 476)), ((4, 484), (2, 488), (0, 490))])
     ac.fill_outline(ctx, ac.LILAC, ac.OUTLINE, FIG_LINE)
     draw_head_base(ctx, head)
     draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
