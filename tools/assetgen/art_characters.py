@@ -2043,8 +2043,8 @@ def compositions():
     views.append(("view_wardrobe_bare", [dressed(1, set())], dict(window, columns=1, zoom=2.0)))
     views.append(("view_wardrobe_hair_dress_shoes_band",
                   [dressed(n, {"3hair", "3dress", "3shoes", "3head"}) for n in range(1, 11)], window))
-    # The make-up girl in the game's window, squeezed to 0.9: every hair style, each with two
-    # ear rings (its own number and five on), so every style is seen with every kind of ring.
+    # The make-up girl in the game's window, squeezed to 0.9: every hair style with every
+    # ear ring (a row a style), and at full size each style with two of them.
     makeup_window = {"size": (320, 480), "factors": (POSX, POSY), "squeeze": 0.9, "columns": 10,
                      "background": ("2Background.png", POSX, POSY, 160, 284)}
 
@@ -2056,6 +2056,9 @@ def compositions():
     views.append(("view_makeup_hair_earrings",
                   [made_up(n, n) for n in range(1, 11)] + [made_up(n, (n + 4) % 10 + 1)
                                                           for n in range(1, 11)], makeup_window))
+    views.append(("view_makeup_hair_x_earrings",
+                  [made_up(n, e) for n in range(1, 11) for e in range(1, 11)],
+                  dict(makeup_window, zoom=0.5)))
     salon = [("Character_EyeWhitePart.png", 379, 537, 1, 1), ("Character_EyeLance.png", 296, 534, 1, 1),
              ("Character_EyeLance.png", 461, 533, 1, 1), ("Character_Body.png", 384, 380, 1, 1),
              ("Eyebrow_Normal.png", 384, 576, 1, 1), ("Lips_Normal.png", 381, 395, 1, 1),
