@@ -1420,13 +1420,12 @@ def _l_pimple(ctx, head, idx):
 
 def _cream_face(ctx, head, colour, seed):
     def mask_shape(c):
-        c.new_sub_path()
-        c.move_to(0, 0.92)
-        c.curve_to(0.6, 0.92, 0.95, 0.55, 0.95, 0.05)
-        c.curve_to(0.95, -0.5, 0.55, -0.88, 0, -0.92)
-        c.curve_to(-0.55, -0.88, -0.95, -0.5, -0.95, 0.05)
-        c.curve_to(-0.95, 0.55, -0.6, 0.92, 0, 0.92)
-        c.close_path()
+        # Her own face outline a little inside itself, so the cream never spills past the jaw.
+        c.save()
+        c.translate(0, 0.01)
+        c.scale(0.94, 0.92)
+        _face_shape(c)
+        c.restore()
         for side in (-1, 1):
             ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX + 0.07, SOCKET_RY + 0.08)
         ac.ellipse_path(c, 0, LIPS_V, 0.32, 0.15)
