@@ -19,24 +19,31 @@ KX, KY = S / POSX, S / POSY
 # Every head item is drawn in unit-head coordinates, so the same number looks the same
 # in the close-up, on the full figure and in the thumbnails.
 HEAD_CLOSE = (384.0, 615.0, 205.0, 228.0, 0.0)
+G = ac.GIRL
 EYE_U, EYE_V = 0.473, 0.175          # eye centres in unit-head coordinates
-SOCKET_RX, SOCKET_RY = 0.293, 0.21   # eye opening, unit-head
-IRIS_R = 0.166
+# Her round eyes: the opening is G["eye_aspect"] times taller than wide in design units
+# (the unit head is 228/205 taller than wide in the close-up).
+SOCKET_RX = 0.25
+SOCKET_RY = 0.25                     # 57 design units over 51: as tall as the lid layers allow
+IRIS_R = SOCKET_RX * G["iris_fill"]
 LIPS_V = -0.553
 CHEEK_U, CHEEK_V = 0.48, -0.20
-EAR_U, EAR_V = 0.94, -0.16
+# The ears stand out beside the cheeks, their lobes clear of the jaw where the make-up
+# room pops its ear-ring sparkle; every ear ring hangs its stud on the lobe.
+EAR_C = (0.955, -0.13, 0.125, 0.25)  # ear centre and half sizes, unit-head
+EAR_U, EAR_V = 0.915, -0.335         # the lobe, where the studs go
 
-HAIR_BROWN = (0.42, 0.25, 0.14)
+HAIR_BROWN = G["brow"]
 INK = (0.18, 0.10, 0.16)
 
 # Ten of each family; index 0 is item 1. Same index, same item in every view.
-HAIR = [  # (style, colour)
-    ("long", (0.47, 0.28, 0.15)), ("bob", (0.98, 0.82, 0.45)), ("ponytail", (0.16, 0.11, 0.12)),
+HAIR = [  # (style, colour); her own hair first
+    ("long", G["hair"]), ("bob", (0.98, 0.82, 0.45)), ("ponytail", (0.16, 0.11, 0.12)),
     ("curly", (0.78, 0.30, 0.14)), ("twintails", (0.98, 0.55, 0.72)), ("bun", (0.55, 0.42, 0.85)),
     ("wavy", (0.70, 0.50, 0.30)), ("pixie", (0.25, 0.55, 0.85)), ("braids", (0.95, 0.62, 0.25)),
     ("side", (0.93, 0.90, 0.82)),
 ]
-EYE_COLOURS = [(0.45, 0.28, 0.16), (0.20, 0.55, 0.90), (0.20, 0.65, 0.35), (0.55, 0.30, 0.80),
+EYE_COLOURS = [G["iris"], (0.20, 0.55, 0.90), (0.20, 0.65, 0.35), (0.55, 0.30, 0.80),
                (0.10, 0.70, 0.70), (0.90, 0.45, 0.60), (0.55, 0.55, 0.60), (0.85, 0.60, 0.15),
                (0.15, 0.25, 0.60), (0.85, 0.25, 0.30)]
 LIP_COLOURS = [(0.93, 0.52, 0.58), (0.85, 0.15, 0.30), (0.95, 0.35, 0.55), (0.72, 0.20, 0.50),
@@ -101,8 +108,10 @@ class Head:
     widens a mask beyond the eyes, `iris` enlarges the iris within the eye."""
 
     def __init__(self, frame, eye=1.0, line=1.0, fringe=0.0, cheek=None, face=None, mask=1.0,
-                 iris=1.0):
+                 iris=1.0, ear_dv=0.0, ear_du=0.0):
         self.cx, self.cy, self.rx, self.ry, self.tilt = frame
+        self.ear_dv = ear_dv        # ears lower on the skull than on the close-up head
+        self.ear_du = ear_du        # and in, where the jaw narrows
         self.eye, self.line, self.fringe, self.mask, self.iris = eye, line, fringe, mask, iris
         self.cheek = cheek or (CHEEK_U, CHEEK_V)
         self.face = face or self
@@ -130,26 +139,28 @@ def lw(head, w):
 
 # ---------------------------------------------------------------- the full figure's head
 
-# The wardrobe girl is a young cartoon child: her head is about a quarter of her height,
-# yet the game puts her eyes only 42 units apart and tilts them (the right eye is lower).
-# On a head that big the close-up layout would set the eyes far wider, so her features are
-# the close-up face scaled onto the game's eye points (the `face` frame) inside a bigger
-# skull frame that carries the face outline, ears, hair, head band and ear rings.
+# The wardrobe girl is a young cartoon child with her head tilted about 17 degrees
+# clockwise (the game's eye points slope 12 units over 40 and her lips sit on the
+# perpendicular below them): her head is about a third of her height, with the close-up
+# face scaled onto the game's eye points (the `face` frame) low inside a big round skull
+# frame that carries the face outline, ears, hair, head band and ear rings.
 FULL_EYES = ((332.0, 812.0), (372.0, 800.0))
 _TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYES[0][0])
 FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
                            FULL_EYES[1][1] - FULL_EYES[0][1]) / 2.0
 # The close-up is seen at POSY/POSX = 1.125 tall per unit wide; the wardrobe squeezes the
-# girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, and
-# taller again (1.2) for the big oval eyes of a little cartoon girl.
-FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85) * 1.2
-FULL_EYE_SCALE = 1.3
+# girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, so
+# her eyes are as round as in every other room.
+FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
+FULL_EYE_SCALE = 1.55
 FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (4.0, 4.4, -0.12)        # skull half width, half height (in half eye gaps),
+FULL_SKULL = (4.3, 4.7, -0.12)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
+FULL_EAR_DU = -0.09
+FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
 FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
 
 
@@ -167,7 +178,8 @@ def full_head(mid=None, k=1.0, tilt=_TILT):
                 iris=FULL_IRIS)
     srx, sry, eye_v = FULL_SKULL[0] * half, FULL_SKULL[1] * half, FULL_SKULL[2]
     return Head((mid[0] - up[0] * eye_v * sry, mid[1] - up[1] * eye_v * sry, srx, sry, tilt),
-                line=FULL_LINE, fringe=FULL_FRINGE, face=face)
+                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear_dv=FULL_EAR_DV,
+                ear_du=FULL_EAR_DU)
 
 
 def head_path(ctx, head, fn):
@@ -184,13 +196,65 @@ def outline(ctx, head, fill, width=ac.OUTLINE_WIDTH, colour=ac.OUTLINE, alpha=1.
 # ---------------------------------------------------------------- face parts
 
 def _face_shape(ctx):
+    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks."""
     ctx.new_sub_path()
     ctx.move_to(0, 1.0)
     ctx.curve_to(0.60, 1.0, 1.0, 0.62, 1.0, 0.05)
-    ctx.curve_to(1.0, -0.55, 0.55, -0.95, 0, -1.0)
-    ctx.curve_to(-0.55, -0.95, -1.0, -0.55, -1.0, 0.05)
+    ctx.curve_to(1.0, -0.12, 0.90, -0.22, 0.80, -0.42)
+    ctx.curve_to(0.70, -0.63, 0.38, -1.0, 0, -1.0)
+    ctx.curve_to(-0.38, -1.0, -0.70, -0.63, -0.80, -0.42)
+    ctx.curve_to(-0.90, -0.22, -1.0, -0.12, -1.0, 0.05)
     ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
     ctx.close_path()
+
+
+def _ear_path(ctx, side, dv=0.0, du=0.0):
+    """One ear in unit-head space: a round shell with a soft lobe at its foot; `dv` moves
+    it down the head, `du` out from it."""
+    cu, cv, ru, rv = EAR_C
+    ctx.save()
+    ctx.translate(side * du, dv)
+    ctx.new_sub_path()
+    ctx.move_to(side * (cu - ru * 0.9), cv + rv * 0.95)
+    ctx.curve_to(side * (cu + ru * 0.3), cv + rv * 1.15, side * (cu + ru * 1.15), cv + rv * 0.7,
+                 side * (cu + ru), cv)
+    ctx.curve_to(side * (cu + ru * 0.9), cv - rv * 0.6, side * (EAR_U + 0.08), EAR_V - 0.075,
+                 side * EAR_U, EAR_V - 0.075)
+    ctx.curve_to(side * (EAR_U - 0.075), EAR_V - 0.075, side * (EAR_U - 0.10), EAR_V + 0.02,
+                 side * (cu - ru * 0.9), cv - rv * 0.2)
+    ctx.close_path()
+    ctx.restore()
+
+
+def draw_ears(ctx, head):
+    dv = head.ear_dv
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, dv, head.ear_du))
+        outline(ctx, head, G["skin"])
+        cu, cv, ru, rv = EAR_C
+        cv += dv
+        cu += head.ear_du
+
+        def inner(c, s=side):
+            c.move_to(s * (cu + ru * 0.35), cv + rv * 0.6)
+            c.curve_to(s * (cu + ru * 0.75), cv + rv * 0.3, s * (cu + ru * 0.6), cv - rv * 0.3,
+                       s * (cu + ru * 0.15), cv - rv * 0.45)
+        head_path(ctx, head, inner)
+        ac.set_color(ctx, G["skin_shade"])
+        ctx.set_line_width(lw(head, 7))
+        ctx.stroke()
+
+
+def clear_ears(ctx, head):
+    """Cuts the ears out of a hair layer, so every hair-do is tucked behind them."""
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for side in (-1, 1):
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear_dv, head.ear_du))
+        ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
+        ctx.fill_preserve()
+        ctx.stroke()
+    ctx.restore()
 
 
 def _sockets(ctx, grow=0.0, eye=1.0):
@@ -218,9 +282,9 @@ def draw_iris(ctx, cx, cy, r, colour):
     ac.set_color(ctx, ac.darker(colour, 0.55))
     ctx.set_line_width(max(0.8, r * 0.12))
     ctx.stroke()
-    ac.circle(ctx, cx, cy, r * 0.45, INK, None)
-    ac.circle(ctx, cx - r * 0.32, cy + r * 0.34, r * 0.26, ac.WHITE, None)
-    ac.circle(ctx, cx + r * 0.30, cy - r * 0.30, r * 0.12, ac.WHITE, None)
+    ac.circle(ctx, cx, cy, r * 0.5, INK, None)
+    ac.circle(ctx, cx - r * 0.30, cy + r * 0.32, r * 0.34, ac.WHITE, None)
+    ac.circle(ctx, cx + r * 0.32, cy - r * 0.34, r * 0.14, ac.WHITE, None)
 
 
 def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0):
@@ -256,9 +320,16 @@ def draw_upper_lid(ctx, head, colour=ac.OUTLINE, lashes=3, length=1.0, width=6.0
 
 
 def draw_closed_lids(ctx, head, skin=ac.SKIN):
-    head_path(ctx, head, lambda c: _sockets(c, 0.03))
-    ac.set_color(ctx, skin)
-    ctx.fill()
+    # A lid of her own skin, no rim of its own, shaded a little towards the lashes, so only
+    # the closed lash line shows: a closed eye rather than a patch over one.
+    for side in (-1, 1):
+        ex = side * EYE_U
+        head_path(ctx, head, lambda c: ac.ellipse_path(c, ex, EYE_V, SOCKET_RX + 0.018,
+                                                       SOCKET_RY + 0.018))
+        x0, y0 = head.pt(ex, EYE_V)
+        x1, y1 = head.pt(ex, EYE_V - SOCKET_RY)
+        ac.linear_fill(ctx, x0, y0, x1, y1, skin, ac.mix(skin, G["skin_shade"], 0.5))
+        ctx.fill()
     for side in (-1, 1):
         ex = side * EYE_U
 
@@ -287,7 +358,7 @@ def draw_brows(ctx, head, mood="normal", colour=HAIR_BROWN, width=11.0):
     for side in (-1, 1):
         ex = side * EYE_U
         inner, outer = ex - side * 0.20, ex + side * 0.22
-        base = EYE_V + 0.44
+        base = EYE_V + 0.47
         if mood == "happy":
             pts = ((inner, base + 0.02), (ex, base + 0.16), (outer, base + 0.04))
         elif mood == "angry":
@@ -307,53 +378,46 @@ def draw_brows(ctx, head, mood="normal", colour=HAIR_BROWN, width=11.0):
         ctx.stroke()
 
 
-def _lips_path(ctx, mood="normal", w=0.26, h=0.11):
+def _pout_path(ctx, w=0.20, h=0.09):
+    """A cross little mouth, unit-head space."""
     ctx.new_sub_path()
-    if mood == "happy":
-        ctx.move_to(-w * 1.1, LIPS_V + h * 0.4)
-        ctx.curve_to(-w * 0.5, LIPS_V + h * 0.15, w * 0.5, LIPS_V + h * 0.15, w * 1.1, LIPS_V + h * 0.4)
-        ctx.curve_to(w * 0.8, LIPS_V - h * 1.6, -w * 0.8, LIPS_V - h * 1.6, -w * 1.1, LIPS_V + h * 0.4)
-    elif mood == "angry":
-        ctx.move_to(-w * 0.8, LIPS_V - h * 0.5)
-        ctx.curve_to(-w * 0.4, LIPS_V + h * 0.6, w * 0.4, LIPS_V + h * 0.6, w * 0.8, LIPS_V - h * 0.5)
-        ctx.curve_to(w * 0.4, LIPS_V - h * 0.05, -w * 0.4, LIPS_V - h * 0.05, -w * 0.8, LIPS_V - h * 0.5)
-    else:
-        ctx.move_to(-w, LIPS_V)
-        ctx.curve_to(-w * 0.6, LIPS_V + h * 0.9, -w * 0.2, LIPS_V + h * 1.1, 0, LIPS_V + h * 0.55)
-        ctx.curve_to(w * 0.2, LIPS_V + h * 1.1, w * 0.6, LIPS_V + h * 0.9, w, LIPS_V)
-        ctx.curve_to(w * 0.6, LIPS_V - h * 1.3, -w * 0.6, LIPS_V - h * 1.3, -w, LIPS_V)
+    ctx.move_to(-w, LIPS_V - h * 0.5)
+    ctx.curve_to(-w * 0.4, LIPS_V + h * 0.7, w * 0.4, LIPS_V + h * 0.7, w, LIPS_V - h * 0.5)
+    ctx.curve_to(w * 0.4, LIPS_V + h * 0.05, -w * 0.4, LIPS_V + h * 0.05, -w, LIPS_V - h * 0.5)
     ctx.close_path()
 
 
-def draw_lips(ctx, head, colour, mood="normal", gloss=True):
-    head_path(ctx, head, lambda c: _lips_path(c, mood))
-    outline(ctx, head, colour, 3.0, ac.darker(colour, 0.45))
-    if mood == "happy":
-        head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, LIPS_V - 0.065, 0.12, 0.035))
-        ac.set_color(ctx, ac.WHITE)
-        ctx.fill()
-    elif mood == "normal":
-        def line(c):
-            c.move_to(-0.24, LIPS_V)
-            c.curve_to(-0.1, LIPS_V - 0.03, 0.1, LIPS_V - 0.03, 0.24, LIPS_V)
-        head_path(ctx, head, line)
-        ac.set_color(ctx, ac.darker(colour, 0.45))
-        ctx.set_line_width(lw(head, 2.5))
-        ctx.stroke()
-        if gloss:
-            head_path(ctx, head, lambda c: ac.ellipse_path(c, 0.08, LIPS_V - 0.06, 0.06, 0.018))
-            ctx.set_source_rgba(1, 1, 1, 0.6)
-            ctx.fill()
+def draw_smile(ctx, head, lips=None, mood="normal", width=3.0, size=None):
+    """Her open smile centred on the head's lips point, in the head's tilt; `lips` is a
+    lipstick colour (None: bare lips), `size` the half width of the face it belongs to
+    (default: the head's own)."""
+    r = G["smile_r"] * (size or head.rx) * (1.15 if mood == "happy" else 1.0)
+    x, y = head.pt(0, LIPS_V)
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.rotate(head.tilt)
+    ctx.scale(1.0, head.ry / head.rx)
+    if mood == "angry":
+        ctx.restore()
+        head_path(ctx, head, _pout_path)
+        col = lips or G["mouth"]
+        outline(ctx, head, col, width, ac.darker(col, 0.45))
+        return
+    # The box of the smile is centred on the point: the lip line sits a third of r above.
+    ac.girl_smile(ctx, 0, r * 0.33, r, True, lips, lw(head, width) * min(1.0, r / 40.0) ** 0.5,
+                  0.2 if mood == "happy" else 0.35)
+    ctx.restore()
+
+
+def draw_lips(ctx, head, colour, mood="normal", gloss=True, size=None):
+    draw_smile(ctx, head, colour, mood, size=size)
 
 
 def draw_nose(ctx, head):
-    def nose(c):
-        c.move_to(-0.05, -0.20)
-        c.curve_to(-0.02, -0.25, 0.03, -0.25, 0.06, -0.20)
-    head_path(ctx, head, nose)
-    ac.set_color(ctx, ac.darker(ac.SKIN, 0.3))
-    ctx.set_line_width(lw(head, 4))
-    ctx.stroke()
+    # A button nose: a small warm dot, as on the title picture.
+    head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, -0.22, 0.055, 0.035))
+    ac.set_color(ctx, G["skin_shade"])
+    ctx.fill()
 
 
 def draw_head_base(ctx, head, with_holes=True, ears=True):
@@ -361,16 +425,14 @@ def draw_head_base(ctx, head, with_holes=True, ears=True):
     eye whites and pupils drawn underneath show through."""
     face = head.face
     if ears:
-        for side in (-1, 1):
-            head_path(ctx, head, lambda c, s=side: ac.ellipse_path(c, s * 0.97, 0.0, 0.13, 0.21))
-            outline(ctx, head, ac.SKIN)
+        draw_ears(ctx, head)
     head_path(ctx, head, _face_shape)
     outline(ctx, head, ac.SKIN)
     cu, cv = face.cheek
+    crx, cry = G["cheek_size"]
     for side in (-1, 1):
-        head_path(ctx, face, lambda c, s=side: ac.ellipse_path(c, s * cu, cv, 0.16, 0.09))
-        ac.set_color(ctx, ac.CHEEK, 0.35)
-        ctx.fill()
+        x, y = face.pt(side * cu, cv)
+        ac.girl_cheek(ctx, x, y, crx * head.rx, cry * head.rx * face.ry / face.rx)
     draw_nose(ctx, face)
     if with_holes:
         ctx.save()
@@ -437,7 +499,7 @@ def _side_lock(ctx, side, bottom, width=0.30, wave=0.0):
     ctx.close_path()
 
 
-def draw_hair(ctx, head, idx):
+def draw_hair(ctx, head, idx, ears=True):
     style, colour = HAIR[idx]
     dark = ac.darker(colour, 0.35)
     parts = []
@@ -449,7 +511,7 @@ def draw_hair(ctx, head, idx):
         parts = [lambda c: _side_lock(c, -1, -0.30, 0.18), lambda c: _side_lock(c, 1, -0.30, 0.18),
                  lambda c: _ponytail(c, 1)]
     elif style == "curly":
-        parts = [lambda c: _curls(c, -1, -1.9), lambda c: _curls(c, 1, -1.9)]
+        parts = [("lobes", _curl_lobes(-1, -1.9)), ("lobes", _curl_lobes(1, -1.9))]
     elif style == "twintails":
         parts = [lambda c: _ponytail(c, -1), lambda c: _ponytail(c, 1)]
     elif style == "bun":
@@ -460,13 +522,24 @@ def draw_hair(ctx, head, idx):
     elif style == "pixie":
         parts = [lambda c: _side_lock(c, -1, 0.05, 0.14), lambda c: _side_lock(c, 1, 0.05, 0.14)]
     elif style == "braids":
-        parts = [lambda c: _braid(c, -1), lambda c: _braid(c, 1)]
+        parts = [("lobes", _braid_lobes(-1)), ("lobes", _braid_lobes(1))]
     elif style == "side":
         parts = [lambda c: _side_lock(c, -1, -1.2, 0.30), lambda c: _side_lock(c, 1, -2.1, 0.40, 0.03)]
     # Long locks hang with gravity even when the head is tilted; the cap, drawn last,
     # hides where they meet it.
     hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.3))
     for fn in parts:
+        if isinstance(fn, tuple):
+            # Lobes drawn one over the next, top down, each filled before it is outlined,
+            # so a plait or a row of curls overlaps like real locks instead of chain links.
+            for u, v, ru, rv, angle, shade in fn[1]:
+                head_path(ctx, hanging, lambda c: ac.ellipse_path(c, u, v, ru, rv, angle))
+                outline(ctx, head, ac.mix(colour, dark, shade))
+                head_path(ctx, hanging, lambda c: ac.ellipse_path(
+                    c, u - 0.03, v + rv * 0.3, ru * 0.45, rv * 0.25, angle))
+                ctx.set_source_rgba(1, 1, 1, 0.25)
+                ctx.fill()
+            continue
         head_path(ctx, hanging, fn)
         outline(ctx, head, colour)
     head_path(ctx, head, lambda c: _hair_cap(c, style, head.fringe))
@@ -488,6 +561,8 @@ def draw_hair(ctx, head, idx):
         outline(ctx, head, colour)
         head_path(ctx, head, lambda c: ac.ellipse_path(c, 0, 1.20, 0.28, 0.06))
         outline(ctx, head, ac.RASPBERRY, 2.5)
+    if ears:
+        clear_ears(ctx, head)
 
 
 def _ponytail(ctx, side):
@@ -498,20 +573,27 @@ def _ponytail(ctx, side):
     ctx.close_path()
 
 
-def _curls(ctx, side, bottom):
-    y = 0.6
-    i = 0
+def _curl_lobes(side, bottom):
+    out, y, i = [], 0.6, 0
     while y > bottom:
-        ac.ellipse_path(ctx, side * (1.05 + 0.08 * (i % 2)), y, 0.2, 0.16)
-        y -= 0.22
+        out.append((side * (1.08 + 0.07 * (i % 2)), y, 0.21, 0.17, 0.0, 0.1 * (i % 2)))
+        y -= 0.2
         i += 1
+    return out
 
 
-def _braid(ctx, side):
-    y = 0.4
-    while y > -1.8:
-        ac.ellipse_path(ctx, side * 1.08, y, 0.13, 0.15)
-        y -= 0.22
+def _braid_lobes(side):
+    """A plait: slanted lobes that alternate left and right and thin towards the tie."""
+    out, y, i = [], 0.30, 0
+    x = side * 1.12
+    while y > -1.75:
+        t = (0.30 - y) / 2.05
+        r = 0.15 * (1.0 - 0.35 * t)
+        lean = 1 if i % 2 else -1
+        out.append((x + lean * r * 0.35, y, r, r * 1.25, lean * 0.6, 0.15 * (i % 2)))
+        y -= r * 1.35
+        i += 1
+    return out
 
 
 # ---------------------------------------------------------------- make-up and jewellery
@@ -602,28 +684,51 @@ def draw_headband(ctx, head, idx):
 
     def band(c):
         c.new_sub_path()
-        c.arc(0, 0.05, 1.16, math.radians(25), math.radians(155))
-        c.arc_negative(0, 0.05, 1.03, math.radians(155), math.radians(25))
+        c.arc(0, 0.05, 1.19, math.radians(25), math.radians(155))
+        c.arc_negative(0, 0.05, 1.01, math.radians(155), math.radians(25))
         c.close_path()
     head_path(ctx, head, band)
     outline(ctx, head, main)
-    if kind in ("tiara", "crown"):
-        pts = [(-0.55, 1.08), (-0.3, 1.45 if kind == "crown" else 1.3), (0, 1.6),
-               (0.3, 1.45 if kind == "crown" else 1.3), (0.55, 1.08)]
-
+    if kind == "crown":
+        # A little crown sitting on the crown of her head, narrower than the head.
+        def crown(c):
+            c.move_to(-0.40, 1.10)
+            c.line_to(-0.46, 1.42)
+            c.line_to(-0.24, 1.28)
+            c.line_to(0.0, 1.50)
+            c.line_to(0.24, 1.28)
+            c.line_to(0.46, 1.42)
+            c.line_to(0.40, 1.10)
+            c.curve_to(0.2, 1.16, -0.2, 1.16, -0.40, 1.10)
+            c.close_path()
+        head_path(ctx, head, crown)
+        outline(ctx, head, main, 4.0)
+        head_path(ctx, head, lambda c: (c.move_to(-0.41, 1.17), c.curve_to(-0.2, 1.23, 0.2, 1.23,
+                                                                              0.41, 1.17)))
+        ac.set_color(ctx, ac.darker(main, 0.2))
+        ctx.set_line_width(lw(head, 6))
+        ctx.stroke()
+        for x, y in ((-0.46, 1.42), (0.0, 1.50), (0.46, 1.42)):
+            px, py = head.pt(x, y)
+            ac.circle(ctx, px, py, 13 * u, accent, ac.OUTLINE, lw(head, 3))
+        px, py = head.pt(0, 1.26)
+        ac.circle(ctx, px, py, 15 * u, ac.RASPBERRY, ac.OUTLINE, lw(head, 3))
+        ac.highlight(ctx, px - 5 * u, py + 5 * u, 5 * u, 3 * u)
+    elif kind == "tiara":
+        # A tiara on the band: one tall jewelled peak and two small ones, within the head.
         def tiara(c):
-            c.move_to(-0.62, 1.0)
-            for i, (x, y) in enumerate(pts):
-                c.line_to(x, y)
-                if i < len(pts) - 1:
-                    c.line_to((x + pts[i + 1][0]) / 2, 1.15)
-            c.line_to(0.62, 1.0)
+            c.move_to(-0.52, 1.04)
+            c.curve_to(-0.38, 1.20, -0.26, 1.22, -0.18, 1.20)
+            c.curve_to(-0.10, 1.30, -0.06, 1.42, 0.0, 1.50)
+            c.curve_to(0.06, 1.42, 0.10, 1.30, 0.18, 1.20)
+            c.curve_to(0.26, 1.22, 0.38, 1.20, 0.52, 1.04)
             c.close_path()
         head_path(ctx, head, tiara)
-        outline(ctx, head, main)
-        for x, y in pts[1:4]:
+        outline(ctx, head, main, 4.0)
+        for x, y, r in ((0.0, 1.30, 15), (-0.30, 1.16, 10), (0.30, 1.16, 10)):
             px, py = head.pt(x, y)
-            ac.circle(ctx, px, py, 9 * u, accent, ac.OUTLINE, lw(head, 2))
+            ac.circle(ctx, px, py, r * u, accent, ac.OUTLINE, lw(head, 3))
+            ac.highlight(ctx, px - r * 0.3 * u, py + r * 0.3 * u, r * 0.35 * u, r * 0.2 * u)
     elif kind == "bow":
         bx, by = head.pt(0.55, 1.0)
         for side in (-1, 1):
@@ -655,10 +760,11 @@ def draw_earrings(ctx, head, idx):
     kind, colour = EARRING[idx]
     u = head.unit
     for side in (-1, 1):
-        x, y = head.pt(side * EAR_U, EAR_V - 0.06)
-        w = lw(head, 3)
+        x, y = head.pt(side * (EAR_U + head.ear_du), EAR_V - 0.06 + head.ear_dv)
+        w = lw(head, 4)
         if kind == "hoop":
-            ac.circle(ctx, x, y - 30 * u, 28 * u, None, ac.darker(colour, 0.2), 9 * u)
+            ac.circle(ctx, x, y - 32 * u, 30 * u, None, ac.OUTLINE, 16 * u)
+            ac.circle(ctx, x, y - 32 * u, 30 * u, None, colour, 10 * u)
         elif kind == "drop":
             ctx.move_to(x, y)
             ctx.curve_to(x + 24 * u, y - 40 * u, x + 20 * u, y - 70 * u, x, y - 72 * u)
@@ -688,7 +794,7 @@ def draw_earrings(ctx, head, idx):
         else:
             for k in range(3):
                 ac.circle(ctx, x, y - (14 + 24 * k) * u, (8 + 3 * k) * u, colour, ac.OUTLINE, w)
-        ac.circle(ctx, x, y, 6 * u, ac.SUNNY, ac.OUTLINE, lw(head, 2))
+        ac.circle(ctx, x, y, 9 * u, ac.SUNNY, ac.OUTLINE, lw(head, 3))
 
 
 def draw_necklace(ctx, neck, idx, u=1.0):
@@ -706,18 +812,28 @@ def draw_necklace(ctx, neck, idx, u=1.0):
     if kind in ("pearls", "beads"):
         for i in range(17):
             x, y = chain_point(i / 16.0)
-            r = (8 if kind == "pearls" else 10) * u
+            r = (12 if kind == "pearls" else 14) * u
             col = colour if kind == "pearls" or i % 2 else ac.SUNNY
-            ac.circle(ctx, x, y, r, col, ac.OUTLINE, 2 * u)
+            ac.circle(ctx, x, y, r, col, ac.OUTLINE, 3 * u)
+            ac.highlight(ctx, x - r * 0.3, y + r * 0.3, r * 0.3, r * 0.2)
     else:
         ctx.move_to(*chain_point(0))
         for i in range(1, 33):
             ctx.line_to(*chain_point(i / 32.0))
-        ac.set_color(ctx, ac.darker(ac.SUNNY, 0.1) if kind != "choker" else colour)
-        ctx.set_line_width((5 if kind != "choker" else 16) * u)
+        path = ctx.copy_path()
+        ac.set_color(ctx, ac.OUTLINE)
+        ctx.set_line_width((14 if kind != "choker" else 22) * u)
         ctx.stroke()
-    px, py = nx, ny - depth - (22 if kind != "choker" else 14) * u
-    w = 3 * u
+        ctx.append_path(path)
+        ac.set_color(ctx, ac.darker(ac.SUNNY, 0.05) if kind != "choker" else colour)
+        ctx.set_line_width((9 if kind != "choker" else 16) * u)
+        ctx.stroke()
+    px, py = nx, ny - depth - (26 if kind != "choker" else 14) * u
+    w = 4 * u
+    ctx.save()
+    ctx.translate(px, py)
+    ctx.scale(1.35, 1.35)      # pendants big enough to read at arm's length
+    ctx.translate(-px, -py)
     if kind == "heart":
         ac.heart_path(ctx, px, py, 50 * u)
         ac.fill_outline(ctx, colour, ac.OUTLINE, w)
@@ -740,6 +856,7 @@ def draw_necklace(ctx, neck, idx, u=1.0):
         ac.circle(ctx, px, py + 4 * u, 10 * u, ac.SUNNY, ac.OUTLINE, w)
     elif kind == "pearls":
         ac.circle(ctx, px, py + 8 * u, 13 * u, colour, ac.OUTLINE, w)
+    ctx.restore()
 
 
 def draw_mask(ctx, head, idx):
@@ -798,7 +915,9 @@ def draw_mask(ctx, head, idx):
 # little out so even the tutu leaves her hands free. Design units, y up.
 FIG_X = 348.0                                  # body axis; the dresses are centred on it
 FIG_NECK = (343.0, 700.0, 18.0)                # neck base centre x, y and half width
-FIG_FEET = ((329.0, 182.0), (377.0, 182.0))    # about the shoes' point (353, 229)
+# Her feet stand high in the shoes' frame (about the point (353, 229)), so her short legs
+# keep her a little child; the stage floor rises to meet them.
+FIG_FEET = ((329.0, 262.0), (377.0, 262.0))
 FIG_LINE = 2.6                                 # outline width, as heavy as the face's
 
 
@@ -849,27 +968,28 @@ def _torso_path(ctx, neck_y=690.0, bottom=470.0):
 def draw_full_body(ctx):
     head = full_head()
     skin = ac.SKIN
-    # Legs: a round thigh and a slimmer calf each, feet turned a little out.
+    # Short soft legs, chubby at the knee, feet turned a little out.
     for side, (fx, fy) in zip((-1, 1), FIG_FEET):
         tx = FIG_X + side * 24
-        _tubes(ctx, [(((tx, 455), (tx - side * 1, 400), (tx, 360), (fx + side * 1, 318)), 46),
-                     (((fx + side * 1, 318), (fx, 280), (fx, 240), (fx, 202)), 38)], skin)
-        ac.ellipse(ctx, fx + side * 4, fy, 22, 13, skin, ac.OUTLINE, FIG_LINE)
-        ac.ellipse(ctx, fx + side * 1, 318, 7, 3, ac.darker(skin, 0.1), None)
-    # Arms held a little out from the body; the dress sleeves cover the shoulders.
+        _tubes(ctx, [(((tx, 500), (tx, 450), (tx - side * 1, 400), (fx + side * 1, 368)), 52),
+                     (((fx + side * 1, 368), (fx, 330), (fx, 305), (fx, 278)), 45)], skin)
+        ac.ellipse(ctx, fx + side * 4, fy, 25, 14, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, fx + side * 1, 370, 8, 3, ac.darker(skin, 0.1), None)
+    # Short soft arms from the shoulders, held a little out; mitten hands.
     for side in (-1, 1):
-        x = FIG_X + side * 40
-        _tubes(ctx, [(((x, 668), (x + side * 12, 646), (x + side * 24, 622), (x + side * 30, 600)), 31),
-                     (((x + side * 30, 600), (x + side * 38, 580), (x + side * 45, 560),
-                       (x + side * 48, 546)), 27)], skin)
-        hx, hy = x + side * 50, 532
-        ac.circle(ctx, hx - side * 7, hy + 8, 7, skin, ac.OUTLINE, FIG_LINE)
-        ac.ellipse(ctx, hx, hy, 15, 16, skin, ac.OUTLINE, FIG_LINE)
+        x = FIG_X + side * 44
+        _tubes(ctx, [(((x, 672), (x + side * 12, 650), (x + side * 22, 628), (x + side * 27, 606)), 38),
+                     (((x + side * 27, 606), (x + side * 32, 590), (x + side * 36, 574),
+                       (x + side * 38, 562)), 34)], skin)
+        hx, hy = x + side * 40, 548
+        ac.ellipse(ctx, hx, hy, 19, 21, skin, ac.OUTLINE, FIG_LINE)
+        ac.ellipse(ctx, hx - side * 13, hy + 6, 8, 9, skin, ac.OUTLINE, FIG_LINE, side * 0.5)
+        ac.ellipse(ctx, hx - side * 7, hy + 2, 10, 12, skin, None)
     # Neck, under the chin of the tilted head.
     nx, ny, half = FIG_NECK
     _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
     # Torso in a T-shirt and shorts, for when she wears no dress.
-    _torso_path(ctx, bottom=450)
+    _torso_path(ctx, bottom=495)
     ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, FIG_LINE)
     for side in (-1, 1):
         ctx.move_to(FIG_X + side * 40, 668)
@@ -880,18 +1000,18 @@ def draw_full_body(ctx):
     ac.heart_path(ctx, FIG_X, 610, 26)
     ac.set_color(ctx, ac.PINK)
     ctx.fill()
-    _mirrored(ctx, [(0, 505), ((20, 505), (40, 505), (52, 505)), ((54, 480), (56, 460), (57, 430)),
-                    ((40, 428), (20, 428), (6, 430)), ((4, 438), (2, 444), (0, 446))])
+    _mirrored(ctx, [(0, 532), ((20, 532), (40, 532), (52, 532)), ((54, 512), (56, 496), (57, 476)),
+                    ((40, 474), (20, 474), (6, 476)), ((4, 484), (2, 488), (0, 490))])
     ac.fill_outline(ctx, ac.LILAC, ac.OUTLINE, FIG_LINE)
     draw_head_base(ctx, head)
     draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
     # The wardrobe has no plain lid layer: the body carries one; lashes draw over it.
     draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
-    _small_mouth(ctx, head.face)
+    _small_mouth(ctx, head.face, _full_smile_size(head))
     return head
 
 
-DRESS_HEM = {"aline": 385, "tutu": 428, "long": 250}
+DRESS_HEM = {"aline": 405, "tutu": 440, "long": 300}
 DRESS_FLARE = {"aline": 96, "tutu": 116, "long": 104}
 
 
@@ -947,12 +1067,12 @@ def draw_dress(ctx, idx):
     # A soft shine down the skirt gives the flat cloth some roundness.
     ac.highlight(ctx, FIG_X - 30, (560 + hem) / 2.0, 10, (560 - hem) * 0.3, 0.25, 0.25)
     ctx.restore()
-    # Puffed sleeves over her shoulders.
+    # Puffed sleeves sitting on her shoulders, round over the tops of the arms.
     for side in (-1, 1):
-        ac.ellipse(ctx, FIG_X + side * 52, 676, 19, 16, ac.lighter(colour, 0.15), ac.OUTLINE,
-                   FIG_LINE, side * 0.5)
-        ctx.move_to(FIG_X + side * 40, 664)
-        ctx.curve_to(FIG_X + side * 50, 658, FIG_X + side * 60, 662, FIG_X + side * 66, 670)
+        ac.ellipse(ctx, FIG_X + side * 56, 670, 25, 21, ac.lighter(colour, 0.15), ac.OUTLINE,
+                   FIG_LINE, side * 0.6)
+        ctx.move_to(FIG_X + side * 42, 656)
+        ctx.curve_to(FIG_X + side * 54, 648, FIG_X + side * 66, 652, FIG_X + side * 74, 662)
         ac.set_color(ctx, ac.darker(colour, 0.25))
         ctx.set_line_width(2.5)
         ctx.stroke()
@@ -974,8 +1094,8 @@ def draw_shoes(ctx, idx):
     for side, (fx, fy) in zip((-1, 1), FIG_FEET):
         x = fx + side * 4
         if kind == "boot":
-            ac.rounded_rect(ctx, fx - 19, fy, 38, 70, 14, colour, ac.OUTLINE, FIG_LINE)
-            ac.rounded_rect(ctx, fx - 21, fy + 58, 42, 14, 7, ac.WHITE, ac.OUTLINE, 2)
+            ac.rounded_rect(ctx, fx - 23, fy, 46, 44, 14, colour, ac.OUTLINE, FIG_LINE)
+            ac.rounded_rect(ctx, fx - 25, fy + 34, 50, 14, 7, ac.WHITE, ac.OUTLINE, 2)
         sole = 9 if kind == "heel" else 5
 
         def shoe(c):
@@ -1051,15 +1171,18 @@ def draw_close_body(ctx):
     return head
 
 
-def _small_mouth(ctx, head):
-    """A little smile for when no lips are worn; the lips layers cover it."""
-    def mouth(c):
-        c.move_to(-0.16, LIPS_V + 0.01)
-        c.curve_to(-0.06, LIPS_V - 0.07, 0.06, LIPS_V - 0.07, 0.16, LIPS_V + 0.01)
-    head_path(ctx, head, mouth)
-    ac.set_color(ctx, ac.darker(LIP_COLOURS[0], 0.2))
-    ctx.set_line_width(7 * head.unit * head.line)
-    ctx.stroke()
+def _small_mouth(ctx, head, size=None):
+    """Her open smile for when no lips are worn; the lips layers cover it."""
+    draw_smile(ctx, head, size=size)
+
+
+# On the full figure the features are drawn on the small face frame, but her smile and
+# cheeks are as big for her round head as on every other room's girl.
+FULL_SMILE = 0.85   # of the skull's half width, times the style sheet's smile
+
+
+def _full_smile_size(head):
+    return head.rx * FULL_SMILE if head.face is not head else None
 
 
 def draw_salon_body(ctx):
@@ -1083,37 +1206,66 @@ def draw_salon_body(ctx):
     ctx.close_path()
     ac.fill_outline(ctx, ac.SKIN, ac.OUTLINE)
     ac.ellipse(ctx, 380, 268, 62, 14, ac.WHITE, ac.OUTLINE)
-    head = Head(SALON_HEAD)
+    head = Head(SALON_HEAD, cheek=(0.52, -0.40))
     draw_head_base(ctx, head, with_holes=False)
     # The salon's eyes are fixed points of their own, not the unit-head ones.
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for x, y in SALON_EYES:
-        ac.ellipse_path(ctx, x, y, 56, 44)
+        _salon_eye_path(ctx, x, y)
     ctx.fill()
     ctx.restore()
     for x, y in SALON_EYES:
-        ac.ellipse(ctx, x, y, 56, 44, None, ac.OUTLINE, 3)
-    # The scalp under the strands, in the strands' own light brown so gaps do not show skin.
+        _salon_eye_path(ctx, x, y)
+        ac.fill_outline(ctx, None, ac.OUTLINE, 3)
+    # A cap of hair under the strands, a little proud of the skull, so however the strands
+    # turn no scalp and no ring of roots shows: a darker neutral brown that reads as the
+    # shadow between locks on any colour the bottles give them.
+    def cap(c):
+        c.new_sub_path()
+        c.move_to(-1.07, -0.12)
+        c.curve_to(-1.14, 0.70, -0.62, 1.05, 0, 1.05)
+        c.curve_to(0.62, 1.05, 1.14, 0.70, 1.07, -0.12)
+        c.curve_to(0.96, 0.20, 0.85, 0.42, 0.62, 0.52)
+        c.curve_to(0.35, 0.60, 0.12, 0.56, 0, 0.50)
+        c.curve_to(-0.12, 0.56, -0.35, 0.60, -0.62, 0.52)
+        c.curve_to(-0.85, 0.42, -0.96, 0.20, -1.07, -0.12)
+        c.close_path()
+    head_path(ctx, head, cap)
+    top = head.pt(0, 1.05)
+    ac.linear_fill(ctx, 0, top[1], 0, head.pt(0, 0.45)[1], SALON_CAP_DARK, SALON_CAP)
+    ctx.fill_preserve()
+    ac.set_color(ctx, ac.darker(SALON_CAP_DARK, 0.15))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
     ctx.save()
-    head_path(ctx, head, _face_shape)
+    head_path(ctx, head, cap)
     ctx.clip()
-    head.enter(ctx)
-    ctx.move_to(-1.1, -0.05)
-    ctx.curve_to(-0.9, 0.55, -0.5, 0.78, 0, 0.80)
-    ctx.curve_to(0.5, 0.78, 0.9, 0.55, 1.1, -0.05)
-    ctx.line_to(1.2, 1.2)
-    ctx.line_to(-1.2, 1.2)
-    ctx.close_path()
-    ctx.restore()
-    ctx.set_source_rgb(236 / 255.0, 188 / 255.0, 147 / 255.0)
-    ctx.fill()
+    for i in range(23):
+        u = -1.0 + i / 11.0
+        x0, y0 = head.pt(u * 0.25, 1.05)
+        x1, y1 = head.pt(u * 1.02, 0.35 - 0.4 * abs(u) ** 2)
+        ctx.move_to(x0, y0)
+        ctx.curve_to(x0 + (x1 - x0) * 0.6, y0, x1, y1 + (y0 - y1) * 0.4, x1, y1)
+        ctx.set_source_rgba(1, 0.95, 0.9, 0.16 if i % 2 else 0.08)
+        ctx.set_line_width(7)
+        ctx.stroke()
     ctx.restore()
 
 
 SALON_HEAD = (380.0, 560.0, 172.0, 240.0, 0.0)
 SALON_EYES = ((296.0, 534.0), (461.0, 533.0))
-SALON_BROWS_Y = 576.0
+SALON_BROWS_Y = 598.0                 # drawn high in their layer, clear of the round eyes
+SALON_CAP = (0.70, 0.53, 0.41)
+SALON_CAP_DARK = (0.56, 0.41, 0.31)
+# Her round eyes in the salon: the lids' layers end 42 units under the pupils, so the
+# opening reaches further up than down.
+SALON_EYE = (0.0, 7.0, 49.0, 46.0)    # centre offset x, y from the pupil, half width, height
+
+
+def _salon_eye_path(ctx, x, y, grow=0.0):
+    dx, dy, rx, ry = SALON_EYE
+    ac.ellipse_path(ctx, x + dx, y + dy, rx + grow, ry + grow)
 
 
 # ---------------------------------------------------------------- makers (picklable)
@@ -1182,7 +1334,7 @@ def _l_earrings(ctx, head, idx):
 
 
 def _l_lips(ctx, head, idx):
-    draw_lips(ctx, head.face, LIP_COLOURS[idx])
+    draw_lips(ctx, head.face, LIP_COLOURS[idx], size=_full_smile_size(head))
 
 
 def _l_blush(ctx, head, idx):
@@ -1201,7 +1353,7 @@ def _l_necklace(ctx, head, idx):
     if head.tilt == 0.0:
         draw_necklace(ctx, NECK_CLOSE, idx, 1.0)
     else:
-        draw_necklace(ctx, (FIG_NECK[0], FIG_NECK[1] - 9, 22.0), idx, 0.28)
+        draw_necklace(ctx, (FIG_NECK[0], FIG_NECK[1] - 9, 24.0), idx, 0.38)
 
 
 def _l_dress(ctx, head, idx):
@@ -1268,13 +1420,12 @@ def _l_pimple(ctx, head, idx):
 
 def _cream_face(ctx, head, colour, seed):
     def mask_shape(c):
-        c.new_sub_path()
-        c.move_to(0, 0.92)
-        c.curve_to(0.6, 0.92, 0.95, 0.55, 0.95, 0.05)
-        c.curve_to(0.95, -0.5, 0.55, -0.88, 0, -0.92)
-        c.curve_to(-0.55, -0.88, -0.95, -0.5, -0.95, 0.05)
-        c.curve_to(-0.95, 0.55, -0.6, 0.92, 0, 0.92)
-        c.close_path()
+        # Her own face outline a little inside itself, so the cream never spills past the jaw.
+        c.save()
+        c.translate(0, 0.01)
+        c.scale(0.94, 0.92)
+        _face_shape(c)
+        c.restore()
         for side in (-1, 1):
             ac.ellipse_path(c, side * EYE_U, EYE_V, SOCKET_RX + 0.07, SOCKET_RY + 0.08)
         ac.ellipse_path(c, 0, LIPS_V, 0.32, 0.15)
@@ -1383,8 +1534,14 @@ def make_salon(what, arg, path):
         draw_salon_body(ctx)
     elif what == "eye_white":
         for x, y in SALON_EYES:
-            ac.ellipse(ctx, x, y, 60, 48, ac.WHITE, None)
-            ac.ellipse(ctx, x, y + 34, 62, 20, (0.86, 0.84, 0.92), None)
+            _salon_eye_path(ctx, x, y, 3)
+            ac.set_color(ctx, ac.WHITE)
+            ctx.fill()
+            ctx.save()
+            _salon_eye_path(ctx, x, y, 3)
+            ctx.clip()
+            ac.ellipse(ctx, x, y + SALON_EYE[1] + 42, 62, 18, (0.86, 0.84, 0.92), None)
+            ctx.restore()
     elif what == "brows":
         for side, (x, y) in zip((-1, 1), SALON_EYES):
             _salon_brow(ctx, side, x, arg)
@@ -1395,24 +1552,28 @@ def make_salon(what, arg, path):
             _salon_lid(ctx, side, x, y)
     elif what == "lids_open":
         # At rest the lids are a faint crease above each eye: the eye stays open.
+        top = SALON_EYE[1] + SALON_EYE[3]
         for x, y in SALON_EYES:
-            ctx.move_to(x - 50, y + 52)
-            ctx.curve_to(x - 20, y + 64, x + 20, y + 64, x + 50, y + 52)
+            ctx.move_to(x - 40, y + top + 4)
+            ctx.curve_to(x - 16, y + top + 13, x + 16, y + top + 13, x + 40, y + top + 4)
             ac.set_color(ctx, ac.darker(ac.SKIN, 0.18))
             ctx.set_line_width(3)
             ctx.stroke()
     elif what == "lids_closed":
         for side, (x, y) in zip((-1, 1), SALON_EYES):
-            ac.ellipse(ctx, x, y, 60, 48, ac.SKIN, None)
-            ctx.move_to(x - 56, y - 2)
-            ctx.curve_to(x - 30, y - 28, x + 30, y - 28, x + 56, y - 2)
+            _salon_eye_path(ctx, x, y, 2.5)
+            ey = y + SALON_EYE[1]
+            ac.linear_fill(ctx, 0, ey, 0, ey - 49, ac.SKIN, ac.mix(ac.SKIN, G["skin_shade"], 0.5))
+            ctx.fill()
             ac.set_color(ctx, ac.OUTLINE)
+            ctx.move_to(x - 46, ey - 6)
+            ctx.curve_to(x - 24, ey - 30, x + 24, ey - 30, x + 46, ey - 6)
             ctx.set_line_width(6)
             ctx.stroke()
             for k in range(3):
-                bx = x + side * (5 + 18 * k)
-                ctx.move_to(bx, y - 22 + 4 * k)
-                ctx.line_to(bx + side * 6, y - 34 + 4 * k)
+                bx = x + side * (8 + 15 * k)
+                ctx.move_to(bx, ey - 24 + 4 * k)
+                ctx.line_to(bx + side * 6, ey - 35 + 4 * k)
             ctx.set_line_width(4)
             ctx.stroke()
     _save(surface, path)
@@ -1421,55 +1582,32 @@ def make_salon(what, arg, path):
 def _salon_brow(ctx, side, ex, mood):
     inner, outer = ex - side * 40, ex + side * 46
     b = SALON_BROWS_Y
-    pts = {"normal": (b - 2, b + 14, b + 2), "happy": (b + 2, b + 26, b + 8),
-           "angry": (b - 14, b + 2, b + 20), "sad": (b + 18, b + 8, b - 12)}[mood]
+    pts = {"normal": (b - 2, b + 12, b + 2), "happy": (b + 2, b + 20, b + 6),
+           "angry": (b - 12, b + 2, b + 16), "sad": (b + 14, b + 8, b - 10)}[mood]
     ctx.move_to(inner, pts[0])
     ctx.curve_to(ex - side * 10, pts[1], ex + side * 10, pts[1], outer, pts[2])
     ac.set_color(ctx, HAIR_BROWN)
-    ctx.set_line_width(12)
+    ctx.set_line_width(10)
     ctx.stroke()
 
 
 def _salon_lips(ctx, mood):
-    cx, cy = 381.0, 395.0
-    col = LIP_COLOURS[0]
-    if mood == "happy":
-        ctx.move_to(cx - 46, cy + 10)
-        ctx.curve_to(cx - 20, cy + 4, cx + 20, cy + 4, cx + 46, cy + 10)
-        ctx.curve_to(cx + 34, cy - 34, cx - 34, cy - 34, cx - 46, cy + 10)
-        ctx.close_path()
-        ac.fill_outline(ctx, (0.75, 0.25, 0.35), ac.darker(col, 0.45), 3)
-        ac.ellipse(ctx, cx, cy - 2, 28, 7, ac.WHITE, None)
-        ac.ellipse(ctx, cx, cy - 18, 16, 6, (1.0, 0.55, 0.60), None)
-    elif mood == "angry":
-        ctx.move_to(cx - 34, cy - 12)
-        ctx.curve_to(cx - 15, cy + 10, cx + 15, cy + 10, cx + 34, cy - 12)
-        ctx.curve_to(cx + 15, cy - 2, cx - 15, cy - 2, cx - 34, cy - 12)
-        ctx.close_path()
-        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
-    else:
-        ctx.move_to(cx - 40, cy + 4)
-        ctx.curve_to(cx - 20, cy + 16, cx - 8, cy + 14, cx, cy + 8)
-        ctx.curve_to(cx + 8, cy + 14, cx + 20, cy + 16, cx + 40, cy + 4)
-        ctx.curve_to(cx + 24, cy - 22, cx - 24, cy - 22, cx - 40, cy + 4)
-        ctx.close_path()
-        ac.fill_outline(ctx, col, ac.darker(col, 0.45), 3)
-        ctx.move_to(cx - 36, cy + 3)
-        ctx.curve_to(cx - 10, cy - 4, cx + 10, cy - 4, cx + 36, cy + 3)
-        ac.set_color(ctx, ac.darker(col, 0.45))
-        ctx.set_line_width(2.5)
-        ctx.stroke()
+    # The same open smile as in every room, on a head frame whose lips point is the salon's.
+    draw_smile(ctx, Head((381.0, 395.0 - LIPS_V * 190.0, 172.0, 190.0, 0.0)), None, mood)
 
 
 def _salon_lid(ctx, side, x, y):
-    ctx.move_to(x - side * 58, y + 2)
-    ctx.curve_to(x - side * 40, y + 58, x + side * 40, y + 58, x + side * 60, y + 8)
+    dx, dy, rx, ry = SALON_EYE
+    y += dy
+    ctx.move_to(x - side * (rx + 2), y - 4)
+    ctx.curve_to(x - side * rx * 0.8, y + ry * 1.3, x + side * rx * 0.8, y + ry * 1.3,
+                 x + side * (rx + 4), y + 2)
     ac.set_color(ctx, ac.OUTLINE)
     ctx.set_line_width(7)
     ctx.stroke()
     for k in range(3):
-        bx = x + side * (30 + 12 * k)
-        by = y + 40 - 12 * k
+        bx = x + side * (26 + 10 * k)
+        by = y + ry - 2 - 12 * k
         ctx.move_to(bx, by)
         ctx.curve_to(bx + side * 8, by + 8, bx + side * 14, by + 10, bx + side * 20, by + 8)
         ctx.set_line_width(4.5)
@@ -1489,48 +1627,99 @@ SALON_LAYERS = {  # design centre and pixel size (the salon draws at scale 1)
 
 def make_lens(path):
     surface, ctx = layer_canvas(72, 72, 0.0, 0.0)
-    draw_iris(ctx, 0.0, 0.0, 31, (0.35, 0.55, 0.85))
+    draw_iris(ctx, 0.0, 0.0, 31, G["iris"])
     _save(surface, path)
 
 
 # ---------------------------------------------------------------- hair strands
 
 def make_strand(kind, frame, path):
-    """A lock of hair for the game to tint: white with grey shading, root at the bottom."""
+    """A lock of hair for the game to tint: white with grey shading, root at the bottom.
+
+    A filled lock, broad at the root and tapering to a fine tip, shaded darker at its edges
+    and lit down the middle, with a few finer hairs inside; no outline, and the root fades
+    out so the cap under the strands carries on where the lock begins."""
     w, h = 40, 300
     surface, ctx = ac.new_surface(w, h)
-    root_y = h * 0.95
+    root_y = h * 0.97
     flutter = 1.0 if frame == 2 else 0.0
-    pts = []
-    n = 60
+    n = 80
+    centre = []
     for i in range(n + 1):
         t = i / float(n)
-        y = root_y - t * (h * 0.93)
+        y = root_y - t * (h * 0.95)
         if kind == "straight":
             x = w / 2 + math.sin(t * 2.0 + flutter) * (1.5 + 3 * flutter) * t
         elif kind == "curl":
-            x = w / 2 + math.sin(t * math.pi * 7 + flutter * 0.8) * (4 + 9 * t)
+            x = w / 2 + math.sin(t * math.pi * 6 + flutter * 0.8) * (3 + 7 * t)
         else:
-            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (3 + 7 * t)
-        pts.append((x, y, t))
-    for width, shade in ((13, 0.72), (9, 0.92), (3.5, 1.0)):
+            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (2.5 + 6 * t)
+        centre.append((x, y, t))
+
+    def half_width(t):
+        return 12.0 * (1.0 - t) ** 0.9 + 0.5
+
+    def normals():
+        out = []
+        for i, (x, y, t) in enumerate(centre):
+            x0, y0, _ = centre[max(0, i - 1)]
+            x1, y1, _ = centre[min(n, i + 1)]
+            dx, dy = x1 - x0, y1 - y0
+            length = math.hypot(dx, dy) or 1.0
+            out.append((-dy / length, dx / length))
+        return out
+    norm = normals()
+
+    def lock(scale, shift=0.0):
         ctx.new_path()
-        for i, (x, y, t) in enumerate(pts):
+        for i, (x, y, t) in enumerate(centre):
+            nx, ny = norm[i]
+            hw = half_width(t) * scale
+            px, py = x + nx * (hw + shift), y + ny * (hw + shift)
             if i == 0:
-                ctx.move_to(x, y)
+                ctx.move_to(px, py)
             else:
-                ctx.line_to(x, y)
-        ac.set_color(ctx, ac.tinted_white(shade))
-        ctx.set_line_width(width)
-        ctx.stroke()
-    # Taper the tip so cut ends look soft.
-    grad = cairo.LinearGradient(0, 0, 0, 40)
-    grad.add_color_stop_rgba(0, 0, 0, 0, 1)
-    grad.add_color_stop_rgba(1, 0, 0, 0, 0)
-    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+                ctx.line_to(px, py)
+        for i in range(n, -1, -1):
+            x, y, t = centre[i]
+            nx, ny = norm[i]
+            hw = half_width(t) * scale
+            ctx.line_to(x - nx * (hw - shift), y - ny * (hw - shift))
+        ctx.close_path()
+    # Body: mid grey at the edges, white along the light; then the sheen.
+    lock(1.0)
+    grad = cairo.LinearGradient(w / 2 - 12, 0, w / 2 + 12, 0)
+    grad.add_color_stop_rgb(0.0, 0.70, 0.70, 0.70)
+    grad.add_color_stop_rgb(0.35, 0.93, 0.93, 0.93)
+    grad.add_color_stop_rgb(0.6, 0.98, 0.98, 0.98)
+    grad.add_color_stop_rgb(1.0, 0.74, 0.74, 0.74)
     ctx.set_source(grad)
-    ctx.rectangle(0, 0, w, 40)
     ctx.fill()
+    lock(0.32, -2.0)
+    ctx.set_source_rgba(1, 1, 1, 0.75)
+    ctx.fill()
+    # Finer hairs inside the lock, so it reads as many hairs rather than one tube.
+    for k, (off, shade) in enumerate(((-0.55, 0.66), (0.5, 0.70), (-0.15, 0.80))):
+        ctx.new_path()
+        for i, (x, y, t) in enumerate(centre[:int(n * (0.92 - 0.1 * k))]):
+            nx, ny = norm[i]
+            hw = half_width(t) * off
+            if i == 0:
+                ctx.move_to(x + nx * hw, y + ny * hw)
+            else:
+                ctx.line_to(x + nx * hw, y + ny * hw)
+        ac.set_color(ctx, ac.tinted_white(shade), 0.55)
+        ctx.set_line_width(1.1)
+        ctx.stroke()
+    # Soft root and tip: no ring of root ends where locks start, no blunt cut ends.
+    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+    for y0, y1 in ((h, root_y - 16), (0, 26)):
+        grad = cairo.LinearGradient(0, y0, 0, y1)
+        grad.add_color_stop_rgba(0, 0, 0, 0, 1 if y0 == 0 else 0.85)
+        grad.add_color_stop_rgba(1, 0, 0, 0, 0)
+        ctx.set_source(grad)
+        ctx.rectangle(0, min(y0, y1), w, abs(y1 - y0))
+        ctx.fill()
     _save(surface, path)
 
 
@@ -1558,11 +1747,12 @@ def make_thumb(what, idx, w, h, path):
     ac.rounded_rect_path(ctx, 10, 10, w - 20, h - 20, 13)
     ctx.clip()
     if what == "hair":
-        head = _thumb_head(ctx, w, h, w * 0.27, 0.42 if h > w * 1.5 else 0.5)
+        head = _thumb_head(ctx, w, h, w * 0.34, 0.36 if h > w * 1.5 else 0.5)
         draw_head_base(ctx, head, with_holes=False, ears=False)
         _thumb_eyes(ctx, head)
-        draw_lips(ctx, head, LIP_COLOURS[0], gloss=False)
-        draw_hair(ctx, head, idx)
+        _small_mouth(ctx, head)
+        draw_hair(ctx, head, idx, ears=False)
+        draw_ears(ctx, head)
     elif what in FULL_THUMB_HEADS:
         # The wardrobe's cards show her as she stands there: the little girl's big head.
         k, cy = FULL_THUMB_HEADS[what]
@@ -1573,7 +1763,7 @@ def make_thumb(what, idx, w, h, path):
         _thumb_eyes(ctx, head.face)
         draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
         draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
-        _small_mouth(ctx, head.face)
+        _small_mouth(ctx, head.face, _full_smile_size(head))
         {"hair_full": draw_hair, "headband_full": draw_headband,
          "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
     elif what == "iris":
@@ -1614,11 +1804,13 @@ def make_thumb(what, idx, w, h, path):
         ctx.restore()
     elif what == "earrings_full":
         # One whole ear ring, hung from the card's upper third (both activities' cards).
-        head = _focus_head(ctx, w, h, 150.0, -EAR_U, EAR_V - 0.30)
+        head = _focus_head(ctx, w, h, w * 2.0, -EAR_U, EAR_V - 0.16)
         draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
-        head = _thumb_head(ctx, w, h, w * 0.30, {"headband": 0.62, "mask": 0.5}[what])
+        head = _thumb_head(ctx, w, h, w * 0.32, {"headband": 0.68, "mask": 0.5}[what])
         draw_head_base(ctx, head, with_holes=False, ears=False)
+        _thumb_eyes(ctx, head)
+        _small_mouth(ctx, head)
         {"headband": draw_headband, "mask": draw_mask}[what](ctx, head, idx)
     elif what == "necklace":
         ctx.translate(w / 2.0, h * 0.35)
@@ -1634,9 +1826,9 @@ def make_thumb(what, idx, w, h, path):
         draw_dress(ctx, idx)
     elif what == "shoes":
         ctx.translate(w / 2.0, h / 2.0)
-        sc = min((w - 12) / 124.0, h / 130.0)
+        sc = min((w - 16) / 106.0, h / 130.0)
         ctx.scale(sc, -sc)
-        ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -205)
+        ctx.translate(-(FIG_FEET[0][0] + FIG_FEET[1][0]) / 2.0, -(FIG_FEET[0][1] + 23))
         draw_shoes(ctx, idx)
     ctx.restore()
     _save(surface, path)
@@ -1682,8 +1874,8 @@ def _p(fn, *args):
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
 
 # Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
-FULL_THUMB_HEADS = {"hair_full": (0.28, 0.44), "headband_full": (0.27, 0.64),
-                    "mask_full": (0.36, 0.50)}
+FULL_THUMB_HEADS = {"hair_full": (0.34, 0.40), "headband_full": (0.34, 0.66),
+                    "mask_full": (0.46, 0.52)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
 THUMBS = {
@@ -1848,6 +2040,24 @@ def compositions():
                   [dressed(n, {"3hair", "3dress", "3shoes"}) for n in range(1, 11)], window))
     views.append(("view_wardrobe_everything", [dressed(n, everything) for n in range(1, 11)], window))
     views.append(("view_wardrobe_bare", [dressed(1, set())], dict(window, columns=1, zoom=2.0)))
+    views.append(("view_wardrobe_hair_dress_shoes_band",
+                  [dressed(n, {"3hair", "3dress", "3shoes", "3head"}) for n in range(1, 11)], window))
+    # The make-up girl in the game's window, squeezed to 0.9: every hair style with every
+    # ear ring (a row a style), and at full size each style with two of them.
+    makeup_window = {"size": (320, 480), "factors": (POSX, POSY), "squeeze": 0.9, "columns": 10,
+                     "background": ("2Background.png", POSX, POSY, 160, 284)}
+
+    def made_up(hair, ring):
+        return [("back-eye.png", 384, 664, KX * 1.1, KY * 1.1),
+                ("2eye_colour_ (1).png", 290, 660, KX, KY), ("2eye_colour_ (1).png", 475, 660, -KX, KY),
+                ("character.png", 384, 512, KX, KY), ("hair_ (%d).png" % hair, 399, 542, KX, KY),
+                ("2ear_ring_ (%d).png" % ring, 381.03, 524.97, KX, KY)]
+    views.append(("view_makeup_hair_earrings",
+                  [made_up(n, n) for n in range(1, 11)] + [made_up(n, (n + 4) % 10 + 1)
+                                                          for n in range(1, 11)], makeup_window))
+    views.append(("view_makeup_hair_x_earrings",
+                  [made_up(n, e) for n in range(1, 11) for e in range(1, 11)],
+                  dict(makeup_window, zoom=0.5)))
     salon = [("Character_EyeWhitePart.png", 379, 537, 1, 1), ("Character_EyeLance.png", 296, 534, 1, 1),
              ("Character_EyeLance.png", 461, 533, 1, 1), ("Character_Body.png", 384, 380, 1, 1),
              ("Eyebrow_Normal.png", 384, 576, 1, 1), ("Lips_Normal.png", 381, 395, 1, 1),
@@ -1865,4 +2075,17 @@ def compositions():
         strands.append((kind, x, y, 1, 1, rot, (236, 188, 147), 0.05))
     views.append(("view_salon_hair", salon +
                   strands))
+    # The same strands as a towel, a dryer and a comb leave them (towel: tossed every way,
+    # dryer: blown out from the crown, comb: hanging straight), to judge that the cap under
+    # them hides the scalp however they turn.
+    rnd = random.Random(18)
+    turned = {
+        "towel": lambda x, y, rot: rot + rnd.uniform(-70, 70),
+        "dryer": lambda x, y, rot: math.degrees(math.atan2(x - 380, y - 560)) * 0.9,
+        "comb": lambda x, y, rot: 180.0,
+    }
+    for stroke, turn in sorted(turned.items()):
+        views.append(("view_salon_after_" + stroke, salon + [
+            (name, x, y, kx, ky, turn(x, y, rot), tint, anchor)
+            for name, x, y, kx, ky, rot, tint, anchor in strands]))
     return views

@@ -38,6 +38,28 @@ PALETTE = {
 }
 
 
+# ---------------------------------------------------------------- the girl's style sheet
+# One girl in every room: the title picture, the spa and make-up close-up, the salon head
+# and the wardrobe figure all take her colours and the shapes of her face from here, so a
+# change to her face is one change. Proportions are fractions of the face's half width.
+GIRL = {
+    "skin": SKIN,
+    "skin_shade": (0.97, 0.76, 0.70),      # inside the ears, under the chin, the nose
+    "outline": OUTLINE,
+    "cheek": CHEEK, "cheek_alpha": 0.7,    # rosy cheeks, never pale
+    "cheek_size": (0.17, 0.105),
+    "iris": (0.42, 0.26, 0.15),            # her own brown eyes
+    "eye_aspect": 1.3,                     # round eyes: the opening taller than wide
+    "iris_fill": 0.76,                     # iris radius to the opening's half width
+    "mouth": (0.91, 0.33, 0.50),           # the open smile
+    "mouth_inside": (0.72, 0.16, 0.30),
+    "tongue": (0.96, 0.60, 0.58),
+    "smile_r": 0.25,                       # radius of the open smile
+    "hair": (0.72, 0.45, 0.25),
+    "brow": (0.45, 0.27, 0.15),
+}
+
+
 def mix(a, b, t):
     """Linear blend of two colours, t=0 gives a, t=1 gives b."""
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
@@ -202,3 +224,59 @@ def design_to_box(x, y, box_cx, box_cy, w, h):
 def tinted_white(level=1.0):
     """Grey shade for images the game tints: only shading, colour comes from the tint."""
     return (level, level, level)
+
+
+def girl_smile_path(ctx, cx, cy, r, y_up=True, open_by=0.35):
+    """Her open smile: the lower part of a disc cut by a straight upper lip. (cx, cy) is the
+    middle of the upper lip; `open_by` (radians) how far the corners sit above the centre."""
+    ctx.new_sub_path()
+    if y_up:
+        ctx.arc(cx, cy + r * math.sin(open_by), r, math.pi + open_by, 2 * math.pi - open_by)
+    else:
+        ctx.arc(cx, cy - r * math.sin(open_by), r, open_by, math.pi - open_by)
+    ctx.close_path()
+
+
+def girl_smile(ctx, cx, cy, r, y_up=True, lips=None, width=OUTLINE_WIDTH, open_by=0.35):
+    """The open smile with its tongue; `lips` colours a lipstick rim around it."""
+    g = GIRL
+    girl_smile_path(ctx, cx, cy, r, y_up, open_by)
+    set_color(ctx, g["mouth"] if lips is None else mix(lips, BLACK, 0.35))
+    ctx.fill()
+    down = -1 if y_up else 1
+    ctx.save()
+    girl_smile_path(ctx, cx, cy, r, y_up, open_by)
+    ctx.clip()
+    ellipse_path(ctx, cx, cy + down * r * 0.62, r * 0.5, r * 0.26)
+    set_color(ctx, g["tongue"])
+    ctx.fill()
+    ctx.restore()
+    girl_smile_path(ctx, cx, cy, r, y_up, open_by)
+    if lips is not None:
+        set_color(ctx, lips)
+        ctx.set_line_width(width * 2.6)
+        ctx.stroke_preserve()
+    set_color(ctx, OUTLINE if lips is None else mix(lips, BLACK, 0.45))
+    ctx.set_line_width(width)
+    ctx.stroke()
+    if lips is not None:
+        ellipse_path(ctx, cx + r * 0.35, cy + down * r * 0.72, r * 0.17, r * 0.06)
+        ctx.set_source_rgba(1, 1, 1, 0.55)
+        ctx.fill()
+
+
+def girl_cheek(ctx, cx, cy, rx, ry):
+    """A rosy cheek: solid in the middle, soft at the rim."""
+    g = GIRL
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(1.0, ry / float(rx))
+    grad = cairo.RadialGradient(0, 0, 0, 0, 0, rx)
+    c = g["cheek"]
+    grad.add_color_stop_rgba(0.0, c[0], c[1], c[2], g["cheek_alpha"])
+    grad.add_color_stop_rgba(0.6, c[0], c[1], c[2], g["cheek_alpha"] * 0.8)
+    grad.add_color_stop_rgba(1.0, c[0], c[1], c[2], 0.0)
+    ctx.set_source(grad)
+    ctx.arc(0, 0, rx, 0, 2 * math.pi)
+    ctx.fill()
+    ctx.restore()

@@ -254,12 +254,24 @@ def draw_spa_background(ctx, w, h):
                 _sparkle(ctx, col * 64, row * 64, 11, ac.lighter(ac.TEAL, 0.55), 0.9)
             elif (row * 5 + col) % 7 == 0:
                 ac.circle(ctx, col * 64 + 32, row * 64 + 32, 7, ac.WHITE, None)
-    # Border strip of the wall.
-    ac.set_color(ctx, ac.lighter(ac.TEAL, 0.55))
-    ctx.rectangle(0, h * 0.78, w, 26)
+    # Border strip of the wall, in the salon shelf's lilac: the salon shows it under its shelf.
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.42))
+    ctx.rectangle(0, h * 0.76, w, 26)
     ctx.fill()
     for i in range(13):
-        ac.circle(ctx, 30 + i * 60, h * 0.78 + 13, 7, ac.WHITE, None)
+        ac.circle(ctx, 30 + i * 60, h * 0.76 + 13, 7, ac.WHITE, None)
+    # Below the strip the spa's shelf covers the wall; the salon, which shows this wall
+    # enlarged and squeezed, shows it under its own shelf: the shelf's lilac cabinet front.
+    top = h * 0.76 + 26
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.55))
+    ctx.rectangle(0, top, w, h - top)
+    ctx.fill()
+    _line(ctx, 0, top + 2, w, top + 2, OUT, 5)
+    ac.set_color(ctx, ac.lighter(ac.VIOLET, 0.42))
+    ctx.rectangle(0, top + 5, w, 16)
+    ctx.fill()
+    for i in range(12):
+        ac.circle(ctx, 32 + i * 64, top + 70, 10, ac.WHITE + (0.35,), None)
 
 
 def draw_makeup_background(ctx, w, h):
@@ -293,9 +305,15 @@ def draw_dressup_background(ctx, w, h):
     ctx.rectangle(0, 0, w, h)
     ctx.fill()
     _stars(ctx, w, h, 41, 26, 5, 14, top=60, bottom=h * 0.65)
-    # Stage floor.
-    ac.ellipse(ctx, w / 2, h * 0.86, w * 0.62, h * 0.12, ac.lighter(ac.RASPBERRY, 0.45))
-    ac.ellipse(ctx, w / 2, h * 0.85, w * 0.5, h * 0.08, ac.lighter(ac.RASPBERRY, 0.7), None)
+    # Stage floor, high enough that the girl's feet (about row 680 once the game has
+    # scaled the backdrop and squeezed her) stand on it; its front runs to the bottom.
+    ctx.rectangle(w * 0.5 - w * 0.62, h * 0.70, w * 1.24, h * 0.30)
+    ac.set_color(ctx, ac.lighter(ac.RASPBERRY, 0.35))
+    ctx.fill()
+    for k in range(1, 6):
+        _line(ctx, 0, h * (0.70 + 0.06 * k), w, h * (0.70 + 0.06 * k), ac.lighter(ac.RASPBERRY, 0.5), 4)
+    ac.ellipse(ctx, w / 2, h * 0.70, w * 0.62, h * 0.10, ac.lighter(ac.RASPBERRY, 0.45))
+    ac.ellipse(ctx, w / 2, h * 0.69, w * 0.5, h * 0.065, ac.lighter(ac.RASPBERRY, 0.7), None)
     # Curtains.
     for side in (-1, 1):
         x0 = 0 if side < 0 else w
@@ -628,9 +646,10 @@ def draw_language(ctx, w, h, index):
 def draw_title_girl(ctx, w, h, blink):
     """The girl who slides in on the title screen, full figure; frame 2 has her eyes shut."""
     cx = w / 2.0
-    hair = ac.hex_rgb("#B8743F")
+    girl = ac.GIRL
+    hair = girl["hair"]
     hair_dark = ac.darker(hair, 0.2)
-    skin = ac.SKIN
+    skin = girl["skin"]
     # Back hair.
     ctx.new_path()
     ctx.move_to(cx - 95, 130)
@@ -695,21 +714,19 @@ def draw_title_girl(ctx, w, h, blink):
             ctx.set_line_width(5)
             ctx.stroke()
         else:
-            ac.ellipse(ctx, ex, 180, 15, 20, ac.WHITE, OUT, 3)
-            ac.ellipse(ctx, ex, 184, 11, 15, ac.hex_rgb("#6B4226"), None)
+            ac.ellipse(ctx, ex, 180, 15, 15 * girl["eye_aspect"], ac.WHITE, OUT, 3)
+            ac.ellipse(ctx, ex, 184, 15 * girl["iris_fill"], 15, girl["iris"], None)
             ac.circle(ctx, ex, 186, 6, OUT, None)
             ac.circle(ctx, ex - 4, 178, 4, ac.WHITE, None)
         ctx.new_path()
         ctx.arc(ex + s * 2, 168, 18, math.pi * 1.25, math.pi * 1.75)
-        ac.set_color(ctx, ac.darker(hair, 0.3))
+        ac.set_color(ctx, girl["brow"])
         ctx.set_line_width(4)
         ctx.stroke()
-        ac.ellipse(ctx, cx + s * 58, 212, 16, 10, ac.CHEEK + (0.7,), None)
-    ctx.new_path()
-    ctx.arc(cx, 215, 20, 0.35, math.pi - 0.35)
-    ctx.close_path()
-    ac.fill_outline(ctx, ac.hex_rgb("#E8557F"), OUT, 3.5)
-    ac.ellipse(ctx, cx, 203, 5, 3, ac.hex_rgb("#F4A98E"), None)
+        rx, ry = girl["cheek_size"]
+        ac.girl_cheek(ctx, cx + s * 58, 212, rx * 92 * 1.1, ry * 92 * 1.1)
+    ac.girl_smile(ctx, cx, 220, girl["smile_r"] * 92, y_up=False)
+    ac.ellipse(ctx, cx, 203, 5, 3, girl["skin_shade"], None)
 
 
 # --------------------------------------------------------------------------- chooser cards
@@ -1073,12 +1090,16 @@ def draw_face_brush(ctx, w, h, bristle, handle):
 
 
 def draw_shower_on_face(ctx, w, h):
-    """Hand shower held near the rose: the rose on top faces up, towards the face."""
+    """Hand shower held over the face: the rose at the finger (the image's anchor, a fifth
+    from the top) faces down, so the water falls from it onto her; the handle leans away
+    to the right, out of the stream."""
     cx = w / 2.0
-    _thick_line(ctx, cx, 40, cx + 6, h - 20, SILVER, 26)
-    ac.rounded_rect(ctx, cx - 16, 60, 32, 20, 6, ac.TEAL, OUT, 2.5)
-    _shower_head(ctx, cx, 32, 50)
-    _line(ctx, cx - 4, 90, cx, h - 30, ac.WHITE, 5)
+    _thick_line(ctx, cx + 14, 56, cx + 46, h - 18, SILVER, 26)
+    _line(ctx, cx + 12, 74, cx + 38, h - 28, ac.WHITE, 5)
+    _rotated(ctx, cx + 12, 62, -0.3)
+    ac.rounded_rect(ctx, -16, -10, 32, 20, 6, ac.TEAL, OUT, 2.5)
+    ctx.restore()
+    _shower_head(ctx, cx, 40, 50, math.pi)
 
 
 def draw_shower_on_panel(ctx, w, h):
@@ -1329,21 +1350,20 @@ def draw_dress_button(ctx, w, h, kind):
     ctx.translate(cx, cy)
     ctx.scale(r / 60.0, r / 60.0)
     if kind == "hair":
-        hair = ac.hex_rgb("#B8743F")
+        hair = ac.GIRL["hair"]
         ac.ellipse(ctx, 0, 6, 34, 38, ac.SKIN)
         ctx.new_path()
         ctx.move_to(-36, 4)
         ctx.curve_to(-44, -50, 44, -50, 36, 4)
         ctx.curve_to(24, -22, -10, -26, -36, 4)
         ac.fill_outline(ctx, hair)
+        # Her own face in small: round brown eyes, rosy cheeks, the open smile.
         for sx in (-1, 1):
-            ac.circle(ctx, sx * 13, 8, 4.5, OUT, None)
-            ac.ellipse(ctx, sx * 22, 22, 6, 4, ac.CHEEK, None)
-        ctx.new_path()
-        ctx.arc(0, 22, 9, 0.4, math.pi - 0.4)
-        ac.set_color(ctx, OUT)
-        ctx.set_line_width(3)
-        ctx.stroke()
+            ac.ellipse(ctx, sx * 13, 8, 6, 7.5, ac.WHITE, OUT, 1.5)
+            ac.circle(ctx, sx * 13, 9, 4.5, ac.GIRL["iris"], None)
+            ac.circle(ctx, sx * 13 - 1.5, 7, 1.6, ac.WHITE, None)
+            ac.girl_cheek(ctx, sx * 22, 21, 7, 4.5)
+        ac.girl_smile(ctx, 0, 22, 8, y_up=False, width=2)
         ac.ellipse(ctx, 42, 0, 12, 26, hair, angle=0.4)
         ac.ellipse(ctx, -42, 0, 12, 26, hair, angle=-0.4)
     elif kind == "head":
@@ -1620,14 +1640,24 @@ def draw_dot(ctx, w, h, color):
 
 
 def draw_brow_hair(ctx, w, h, index):
-    """One stray eyebrow hair: a short dark curved stroke, leaning a little differently each."""
-    lean = (-0.35, -0.15, 0.1, -0.25, 0.2, 0.35)[index % 6]
+    """One stray eyebrow hair: a fine wisp in her brow colour, lighter than her lashes,
+    slanting and curling off to one side, so it reads as a stray hair among the brows
+    rather than a lash or a scratch."""
+    lean = (-1, -1, 1, -1, 1, 1)[index % 6] * (0.8 + 0.1 * (index % 3))
+    pts = []
+    for i in range(21):
+        t = i / 20.0
+        x = w / 2 - lean * 3 + lean * 8 * math.sin(t * 1.4)
+        y = h - 6 - t * (h - 12)
+        pts.append((x, y, 1.8 * (1 - t) + 0.4))
     ctx.new_path()
-    ctx.move_to(w / 2 - lean * 8, h - 4)
-    ctx.curve_to(w / 2 + lean * 10, h * 0.6, w / 2 + lean * 14, h * 0.3, w / 2 + lean * 16, 4)
-    ac.set_color(ctx, (0.42, 0.25, 0.14))
-    ctx.set_line_width(4.5)
-    ctx.stroke()
+    for x, y, r in pts:
+        ctx.line_to(x - r, y)
+    for x, y, r in reversed(pts):
+        ctx.line_to(x + r, y)
+    ctx.close_path()
+    ac.set_color(ctx, ac.mix(ac.GIRL["brow"], ac.GIRL["hair"], 0.5))
+    ctx.fill()
 
 
 # --------------------------------------------------------------------------- the table

@@ -216,42 +216,56 @@ EFFECTS = {
         "finish": rgba(PINK, 0.0),
     }),
     # Spa tools, running while the tool is held (scale S; moved with the finger).
+    # The game puts these emitters 150 design units (159 units of the effect at S in the
+    # 320 x 480 window) above the finger, except the sponges', which sit on it.
+    # Shower: radius mode, so each drop starts on the rose at the finger (radius 146 below
+    # the emitter, the rose's own height above the finger taken off) and falls away from
+    # it onto the face in a narrow cone.
     "Shower1_1.plist": ("particle_drop.png", {
-        "maxParticles": 160, "duration": FOREVER, "particleLifespan": 0.45, "particleLifespanVariance": 0.1,
-        "angle": 270.0, "angleVariance": 10.0, "speed": 420.0, "speedVariance": 80.0, "gravityy": -600.0,
-        "sourcePositionVariancex": 28.0, "sourcePositionVariancey": 6.0,
-        "startParticleSize": 16.0, "startParticleSizeVariance": 4.0,
-        "finishParticleSize": 10.0, "finishParticleSizeVariance": 3.0,
-        "start": (0.75, 0.9, 1.0, 0.9), "startVar": (0.1, 0.05, 0.0, 0.1),
-        "finish": (0.85, 0.95, 1.0, 0.0),
+        "maxParticles": 170, "duration": FOREVER, "particleLifespan": 0.5, "particleLifespanVariance": 0.08,
+        "emitterType": 1, "angle": 270.0, "angleVariance": 7.0,
+        "maxRadius": 146.0, "maxRadiusVariance": 4.0, "minRadius": 470.0, "minRadiusVariance": 50.0,
+        "sourcePositionVariancex": 8.0,
+        "startParticleSize": 18.0, "startParticleSizeVariance": 4.0,
+        "finishParticleSize": 13.0, "finishParticleSizeVariance": 3.0,
+        "start": (0.55, 0.80, 1.0, 0.95), "startVar": (0.1, 0.05, 0.0, 0.05),
+        "finish": (0.75, 0.90, 1.0, 0.25),
     }),
+    # Steam from the steamer's spout billows out wide and slow into a fog over the face
+    # for as long as the steamer is held.
     "Steam.plist": ("particle_puff.png", {
-        "maxParticles": 50, "duration": FOREVER, "particleLifespan": 1.6, "particleLifespanVariance": 0.4,
-        "angleVariance": 20.0, "speed": 70.0, "speedVariance": 25.0, "gravityy": 15.0,
-        "sourcePositionVariancex": 20.0, "sourcePositionVariancey": 8.0,
-        "startParticleSize": 50.0, "startParticleSizeVariance": 15.0,
-        "finishParticleSize": 140.0, "finishParticleSizeVariance": 30.0,
+        "maxParticles": 70, "duration": FOREVER, "particleLifespan": 2.2, "particleLifespanVariance": 0.5,
+        "angle": 90.0, "angleVariance": 180.0, "speed": 60.0, "speedVariance": 30.0, "gravityy": 10.0,
+        "sourcePositionVariancex": 40.0, "sourcePositionVariancey": 20.0,
+        "startParticleSize": 110.0, "startParticleSizeVariance": 30.0,
+        "finishParticleSize": 420.0, "finishParticleSizeVariance": 80.0,
         "rotationStartVariance": 180.0, "rotationEndVariance": 90.0,
-        "start": (1.0, 1.0, 1.0, 0.45), "startVar": (0.0, 0.0, 0.0, 0.1),
-        "finish": (1.0, 1.0, 1.0, 0.0),
+        "start": (1.0, 1.0, 1.0, 0.55), "startVar": (0.0, 0.0, 0.0, 0.1),
+        "finish": (0.95, 0.98, 1.0, 0.0),
     }),
+    # Foam where the sponge rubs: the sponge is drawn up from the finger (its anchor is at
+    # its foot), so the bubbles ring the point about 35 units above the finger and stay in
+    # place where they were made, growing a little as they pop.
     "DotSponge.plist": ("particle_bubble.png", {
-        "maxParticles": 60, "duration": FOREVER, "particleLifespan": 0.9, "particleLifespanVariance": 0.3,
-        "speed": 30.0, "gravityy": -25.0,
-        "sourcePositionVariancex": 35.0, "sourcePositionVariancey": 25.0,
-        "startParticleSize": 24.0, "startParticleSizeVariance": 10.0,
-        "finishParticleSize": 34.0, "finishParticleSizeVariance": 10.0,
-        "start": (1.0, 1.0, 1.0, 0.9), "startVar": (0.0, 0.0, 0.0, 0.1),
-        "finish": (0.95, 0.97, 1.0, 0.0),
+        "maxParticles": 160, "duration": FOREVER, "particleLifespan": 1.5, "particleLifespanVariance": 0.3,
+        "emitterType": 1, "angle": 90.0, "angleVariance": 40.0,
+        "maxRadius": 36.0, "maxRadiusVariance": 6.0, "minRadius": 52.0, "minRadiusVariance": 10.0,
+        "sourcePositionVariancex": 60.0, "sourcePositionVariancey": 38.0,
+        "startParticleSize": 26.0, "startParticleSizeVariance": 10.0,
+        "finishParticleSize": 36.0, "finishParticleSizeVariance": 10.0,
+        "start": (0.80, 0.90, 1.0, 1.0), "startVar": (0.05, 0.05, 0.0, 0.0),
+        "finish": (0.90, 0.95, 1.0, 0.0),
     }),
-    "talkemSponge.plist": ("particle_dot.png", {
-        "maxParticles": 90, "duration": FOREVER, "particleLifespan": 1.2, "particleLifespanVariance": 0.4,
-        "angle": 270.0, "angleVariance": 70.0, "speed": 35.0, "speedVariance": 20.0, "gravityy": -40.0,
+    # Talc: a soft powder cloud puffs out around the puff and settles slowly.
+    "talkemSponge.plist": ("particle_puff.png", {
+        "maxParticles": 110, "duration": FOREVER, "particleLifespan": 1.8, "particleLifespanVariance": 0.4,
+        "angle": 90.0, "angleVariance": 180.0, "speed": 50.0, "speedVariance": 25.0, "gravityy": -15.0,
         "sourcePositionVariancex": 30.0, "sourcePositionVariancey": 20.0,
-        "startParticleSize": 14.0, "startParticleSizeVariance": 6.0,
-        "finishParticleSize": 30.0, "finishParticleSizeVariance": 10.0,
-        "start": (1.0, 0.97, 0.97, 0.7), "startVar": (0.0, 0.03, 0.03, 0.15),
-        "finish": (1.0, 1.0, 1.0, 0.0),
+        "startParticleSize": 90.0, "startParticleSizeVariance": 20.0,
+        "finishParticleSize": 240.0, "finishParticleSizeVariance": 40.0,
+        "rotationStartVariance": 180.0, "rotationEndVariance": 90.0,
+        "start": (1.0, 0.93, 0.96, 1.0), "startVar": (0.0, 0.02, 0.02, 0.0),
+        "finish": (1.0, 0.97, 0.98, 0.0),
     }),
     # Salon tools (scale 1 on the 768 x 1024 window). The shower node is turned -20 degrees
     # and sits up and right of the water's target, so its local 235 degrees aims down-left;
@@ -415,9 +429,10 @@ def _draw_bubble(ctx, size):
     r = c * 0.86
     ctx.arc(c, c, r, 0, 2 * math.pi)
     g = cairo.RadialGradient(c, c, r * 0.3, c, c, r)
-    g.add_color_stop_rgba(0.0, 1, 1, 1, 0.15)
-    g.add_color_stop_rgba(0.85, 1, 1, 1, 0.35)
-    g.add_color_stop_rgba(1.0, 1, 1, 1, 0.8)
+    # A foam bubble: milky enough to read on pale skin, brightest at its rim.
+    g.add_color_stop_rgba(0.0, 1, 1, 1, 0.45)
+    g.add_color_stop_rgba(0.85, 1, 1, 1, 0.6)
+    g.add_color_stop_rgba(1.0, 1, 1, 1, 0.9)
     ctx.set_source(g)
     ctx.fill()
     ctx.arc(c, c, r, 0, 2 * math.pi)
