@@ -81,14 +81,18 @@ struct GLTextureHandle {
     GLTextureSlot slot;
     bool ownsTexture = false;
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
+    std::size_t bytes = 0;                    // of a texture of its own
+    std::weak_ptr<std::size_t> ownBytes;      // the renderer's count of those
     ~GLTextureHandle() {
         if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
+        if (auto count = ownBytes.lock()) *count -= std::min(*count, bytes);
     }
 };
 
 }  // namespace
 
-GLRenderer::GLRenderer(GLProcLoader loader) : token_(std::make_shared<Token>()) {
+GLRenderer::GLRenderer(GLProcLoader loader)
+    : token_(std::make_shared<Token>()), ownBytes_(std::make_shared<std::size_t>(0)) {
     std::string missing;
     if (!gl_.load(loader, missing)) {
         error_ = "GL entry point missing: " + missing;
@@ -173,6 +177,10 @@ bool GLRenderer::build() {
     return true;
 }
 
+std::size_t GLRenderer::textureBytes() const {
+    return pages_.size() * std::size_t(kPageSide) * kPageSide * 4 + *ownBytes_;
+}
+
 std::string GLRenderer::describe() const {
     if (!ok()) return error_;
     auto text = [&](GLenum what) {
@@ -250,17 +258,48 @@ void GLRenderer::drawQuad(const Quad& quad) {
     }
 
     const GLTextureSlot slot = slotFor(*tex);
-    Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    if (!last || last->textureId != slot.id || !(last->blend == quad.blend) || !(last->clip == clip) ||
-        last->quadCount >= kMaxQuadsPerDraw) {
-        batches_.push_back({slot.id, quad.blend, clip, vertices_.size() / 4, 0});
-        last = &batches_.back();
-    }
-    ++last->quadCount;
-    ++stats_.quads;
     const Color4B c = quad.color;
-    for (const QuadVertex& v : quad.corners)
-        vertices_.push_back({v.pos.x, v.pos.y, slot.u0 + v.u * slot.su, slot.v0 + v.v * slot.sv, c.r, c.g, c.b, c.a});
+    // Only the texture's visible rectangles are drawn: each is the part of the parallelogram
+    // P(s, t) = c0 + s·(c1 − c0) + t·(c2 − c0) whose texels lie in it. Neighbours compute their
+    // shared corners from the same numbers, so they meet without gaps.
+    const QuadVertex& c0 = quad.corners[0];
+    const Vec2 ps = quad.corners[1].pos - c0.pos, pt = quad.corners[2].pos - c0.pos;
+    const float uS = quad.corners[1].u - c0.u, vT = quad.corners[2].v - c0.v;
+    const int tw = tex->width(), th = tex->height();
+    auto range = [](int first, int count, int side, float from, float span, float& lo, float& hi) {
+        if (span == 0) {
+            const float at = from * float(side);
+            lo = 0;
+            hi = at >= float(first) && at < float(first + count) ? 1.0f : 0.0f;
+            return;
+        }
+        float a = (float(first) / float(side) - from) / span;
+        float b = (float(first + count) / float(side) - from) / span;
+        if (a > b) std::swap(a, b);
+        lo = std::max(a, 0.0f);
+        hi = std::min(b, 1.0f);
+    };
+    for (const TexelRect& rect : tex->visibleRects()) {
+        float s0, s1, t0, t1;
+        range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
+        range(rect.y, rect.h, th, c0.v, vT, t0, t1);
+        if (!(s0 < s1) || !(t0 < t1)) continue;
+        Batch* last = batches_.empty() ? nullptr : &batches_.back();
+        if (!last || last->textureId != slot.id || !(last->blend == quad.blend) || !(last->clip == clip) ||
+            last->quadCount >= kMaxQuadsPerDraw) {
+            batches_.push_back({slot.id, quad.blend, clip, vertices_.size() / 4, 0});
+            last = &batches_.back();
+        }
+        ++last->quadCount;
+        ++stats_.quads;
+        // Bottom-left, bottom-right, top-left, top-right, as the quad's own corners.
+        for (const float t : {t0, t1})
+            for (const float s : {s0, s1}) {
+                const Vec2 p = c0.pos + ps * s + pt * t;
+                const float u = c0.u + uS * s, v = c0.v + vT * t;
+                vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
+            }
+    }
 }
 
 unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
@@ -308,12 +347,17 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
     fresh->owner = std::static_pointer_cast<void>(token_);
     fresh->ownerAddress = this;
     fresh->deleteTextures = gl_.deleteTextures;
-    const int w = texture.width(), h = texture.height();
+    // Only the kept box goes to the GPU; slot coordinates still address the whole image.
+    const TexelRect box = texture.box();
+    const int w = std::max(1, box.w), h = std::max(1, box.h);
+    std::vector<std::uint8_t> none;
+    const std::vector<std::uint8_t>& kept = box.empty() ? (none.assign(4, 0), none) : texture.pixels();
+    const float iw = float(texture.width()), ih = float(texture.height());
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
-        // The image with its edge texels repeated once all round.
+        // The box with its edge texels repeated once all round.
         std::vector<std::uint8_t> padded(std::size_t(w + 2) * std::size_t(h + 2) * 4);
-        const std::uint8_t* src = texture.pixels().data();
+        const std::uint8_t* src = kept.data();
         for (int py = 0; py < h + 2; ++py) {
             const int sy = std::clamp(py - 1, 0, h - 1);
             for (int px = 0; px < w + 2; ++px) {
@@ -325,14 +369,24 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-        fresh->slot.u0 = float(x + 1) / kPageSide;
-        fresh->slot.v0 = float(y + 1) / kPageSide;
-        fresh->slot.su = float(w) / kPageSide;
-        fresh->slot.sv = float(h) / kPageSide;
+        fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
+        fresh->slot.v0 = float(y + 1 - box.y) / kPageSide;
+        fresh->slot.su = iw / kPageSide;
+        fresh->slot.sv = ih / kPageSide;
+        fresh->bytes = 0;
     } else {
-        fresh->slot.id = newTexture(w, h, texture.pixels().data());
+        fresh->slot.id = newTexture(w, h, kept.data());
         fresh->ownsTexture = true;
+        fresh->slot.u0 = -float(box.x) / float(w);
+        fresh->slot.v0 = -float(box.y) / float(h);
+        fresh->slot.su = iw / float(w);
+        fresh->slot.sv = ih / float(h);
+        fresh->bytes = std::size_t(w) * std::size_t(h) * 4;
+        *ownBytes_ += fresh->bytes;
+        fresh->ownBytes = ownBytes_;
     }
+    // The GPU holds the pixels now; the file gives them back should the context be lost.
+    if (releaseUploaded_) texture.releasePixels();
     ++stats_.uploads;
     const GLTextureSlot slot = fresh->slot;
     texture.rendererData = std::move(fresh);

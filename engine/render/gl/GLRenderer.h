@@ -63,6 +63,11 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> readPixels() const;
     [[nodiscard]] int frameWidth() const { return frameW_; }
     [[nodiscard]] int frameHeight() const { return frameH_; }
+    // Bytes of texture memory the renderer holds on the GPU: atlas pages and textures of their own.
+    [[nodiscard]] std::size_t textureBytes() const;
+    // Whether a texture's CPU pixels are let go once uploaded (on by default; they are read
+    // again from the texture's file when needed, e.g. after a lost context).
+    void setReleaseUploadedPixels(bool on) { releaseUploaded_ = on; }
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
 
@@ -99,6 +104,8 @@ private:
     GLFunctions gl_;
     std::string error_;
     std::shared_ptr<Token> token_;
+    std::shared_ptr<std::size_t> ownBytes_;  // shared with texture handles, which may outlive us
+    bool releaseUploaded_ = true;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int viewLocation_ = -1;
 

@@ -9,6 +9,7 @@
 #include "engine/core/Texture.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/software/SoftwareRenderer.h"
+#include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 
 namespace tiplow {
@@ -91,16 +92,10 @@ protected:
     RefPtr<Texture> opaque_, translucent_, wide_;
 };
 
-TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
-    SoftwareRenderer soft;
-    drawFixture(soft);
-    drawFixture(*gl_);
-    const std::vector<std::uint8_t> got = gl_->readPixels();
-    const std::vector<std::uint8_t>& want = soft.pixels();
+// Interiors agree to rounding; a pixel whose centre sits on a quad's edge may go either way,
+// so a thin share of pixels may differ by more.
+void expectClose(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
     ASSERT_EQ(got.size(), want.size());
-
-    // Interiors agree to rounding; a pixel whose centre sits on a quad's edge may go either
-    // way, so a thin share of pixels may differ by more.
     std::size_t off = 0;
     int worst = 0;
     for (std::size_t i = 0; i < got.size(); i += 4) {
@@ -113,6 +108,34 @@ TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
     }
     const std::size_t pixels = got.size() / 4;
     EXPECT_LE(off, pixels / 500) << off << " of " << pixels << " pixels differ by more than 3 (worst " << worst << ")";
+}
+
+TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
+    SoftwareRenderer soft;
+    drawFixture(soft);
+    drawFixture(*gl_);
+    const std::vector<std::uint8_t> got = gl_->readPixels();
+    expectClose(got, soft.pixels());
+}
+
+TEST_F(GLRendererTest, DrawsTrimmedImagesAsTheSoftwareRendererDrawsWholeOnes) {
+    const RefPtr<Texture> whole = test::blobTexture("whole");
+    const RefPtr<Texture> trimmed = test::blobTexture("trimmed");
+    ASSERT_TRUE(trimmed->trimTo(test::blobRects()));
+    for (const test::TrimCase& c : test::trimCases()) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer soft;
+        for (auto [r, t] : {std::pair<Renderer*, Texture*>{&soft, whole.get()}, {gl_.get(), trimmed.get()}}) {
+            r->begin(test::kTrimWindow, c.frameW, c.frameH);
+            if (c.clip) r->pushClip({20, 30, 50, 40});
+            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+            if (c.clip) r->popClip();
+            r->end();
+        }
+        expectClose(gl_->readPixels(), soft.pixels());
+        // Two rectangles a quad where both show; the GPU holds only their box.
+        EXPECT_GT(gl_->lastFrameStats().quads, 12u);
+    }
 }
 
 TEST_F(GLRendererTest, CountsDrawCallsQuadsSwitchesAndCulledQuads) {
