@@ -34,6 +34,9 @@ struct GLTextureSlot {
 // when it is constructed; that context must stay current and outlive the renderer.
 class GLRenderer : public Renderer {
 public:
+    // How textures are sampled (the software renderer samples alike).
+    static constexpr bool kLinearFiltering = false;
+
     explicit GLRenderer(GLProcLoader loader);
     ~GLRenderer() override;
     GLRenderer(const GLRenderer&) = delete;
