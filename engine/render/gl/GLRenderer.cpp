@@ -52,18 +52,40 @@ uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
 void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+    // Texels are premultiplied; so is the tint, by the opacity.
+    gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(v_color.rgb * v_color.a, v_color.a);
 }
 )";
 
-// The software renderer treats any factor it does not know as source alpha; so do we, which
-// also keeps an odd value from a particle file from raising a GL error.
-GLenum blendFactor(int gl) {
+// Blend factors are given for straight alpha; texels and tint are premultiplied, so a source
+// weighted by its alpha is already that. The software renderer treats any factor it does not
+// know as source alpha; so do we, which also keeps an odd value from a particle file from
+// raising a GL error.
+GLenum sourceFactor(int gl) {
+    switch (gl) {
+        case BlendFunc::kZero: return GL_ZERO;
+        case BlendFunc::kOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        default: return GL_ONE;  // source alpha, and one (alike once premultiplied)
+    }
+}
+GLenum destinationFactor(int gl) {
     switch (gl) {
         case BlendFunc::kZero: return GL_ZERO;
         case BlendFunc::kOne: return GL_ONE;
         case BlendFunc::kOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
         default: return GL_SRC_ALPHA;
+    }
+}
+
+// Straight RGBA to premultiplied, rounded as the software renderer rounds.
+void premultiply(std::uint8_t* p, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned t = p[c] * a + 128;
+            p[c] = std::uint8_t((t + (t >> 8)) >> 8);
+        }
     }
 }
 
@@ -306,10 +328,11 @@ unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
     GLuint id = 0;
     gl_.genTextures(1, &id);
     gl_.bindTexture(GL_TEXTURE_2D, id);
-    // Nearest sampling and clamped edges: the software renderer's look, and what WebGL 1
-    // requires of images whose sides are not powers of two.
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Sampled as the software renderer samples; clamped edges, as WebGL 1 requires of images
+    // whose sides are not powers of two.
+    const GLint filter = kLinearFiltering ? GL_LINEAR : GL_NEAREST;
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -366,6 +389,7 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
                             src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
             }
         }
+        premultiply(padded.data(), padded.size() / 4);
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
@@ -375,7 +399,9 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         fresh->slot.sv = ih / kPageSide;
         fresh->bytes = 0;
     } else {
-        fresh->slot.id = newTexture(w, h, kept.data());
+        std::vector<std::uint8_t> converted(kept.begin(), kept.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h) * 4));
+        premultiply(converted.data(), converted.size() / 4);
+        fresh->slot.id = newTexture(w, h, converted.data());
         fresh->ownsTexture = true;
         fresh->slot.u0 = -float(box.x) / float(w);
         fresh->slot.v0 = -float(box.y) / float(h);
@@ -454,7 +480,7 @@ void GLRenderer::flush() {
         if (!blendSet || !(b.blend == blend)) {
             // The frame's own alpha stays opaque (as the software renderer's does), whatever
             // the colour factors, so a compositor never sees through the window.
-            gl_.blendFuncSeparate(blendFactor(b.blend.src), blendFactor(b.blend.dst), GL_ONE,
+            gl_.blendFuncSeparate(sourceFactor(b.blend.src), destinationFactor(b.blend.dst), GL_ONE,
                                   GL_ONE_MINUS_SRC_ALPHA);
             blend = b.blend;
             blendSet = true;

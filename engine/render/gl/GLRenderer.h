@@ -28,14 +28,15 @@ struct GLTextureSlot {
     float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
 };
 
-// Same conventions as the software renderer: straight alpha, nearest sampling, blend factors
-// as given by the quad, an opaque frame. Small images share atlas pages, so quads of different
+// Same conventions as the software renderer: textures given with straight alpha are sampled
+// linearly with premultiplied alpha (so no dark fringe where a transparent texel's colour would
+// bleed in), blend factors as given by the quad for straight alpha, an opaque frame. Small images share atlas pages, so quads of different
 // small images drawn in a row still batch (the hair strands of a salon interleave three). Uses the GL context current on the calling thread
 // when it is constructed; that context must stay current and outlive the renderer.
 class GLRenderer : public Renderer {
 public:
     // How textures are sampled (the software renderer samples alike).
-    static constexpr bool kLinearFiltering = false;
+    static constexpr bool kLinearFiltering = tiplow::kLinearFiltering;
 
     explicit GLRenderer(GLProcLoader loader);
     ~GLRenderer() override;

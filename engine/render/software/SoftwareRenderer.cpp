@@ -23,8 +23,17 @@ inline int mul255(int x, int y) {
     return (t + (t >> 8)) >> 8;
 }
 
-// Blend factor of a GL blend constant for source alpha `a` (0..255), as 0..255.
-inline int factor(int gl, int a) {
+// Blend factor of a GL blend constant for source alpha `a` (0..255), as 0..255. Factors are
+// given for straight alpha and the source is premultiplied, so source alpha on the source (and
+// any factor we do not know) is one; one stays one.
+inline int sourceFactor(int gl, int a) {
+    switch (gl) {
+        case BlendFunc::kZero: return 0;
+        case BlendFunc::kOneMinusSrcAlpha: return 255 - a;
+        default: return 255;
+    }
+}
+inline int destinationFactor(int gl, int a) {
     switch (gl) {
         case BlendFunc::kZero: return 0;
         case BlendFunc::kOne: return 255;
@@ -32,6 +41,16 @@ inline int factor(int gl, int a) {
         case BlendFunc::kOneMinusSrcAlpha: return 255 - a;
         default: return a;
     }
+}
+
+struct Premultiplied {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+inline Premultiplied premultiplied(const std::uint8_t* t) {
+    const int a = t[3];
+    if (a == 255) return {t[0], t[1], t[2], 255};
+    return {mul255(t[0], a), mul255(t[1], a), mul255(t[2], a), a};
 }
 
 }  // namespace
@@ -121,7 +140,8 @@ void SoftwareRenderer::drawQuad(const Quad& quad) {
 
     // Texel coordinates are linear in the pixel too: U = (u0 + (u1 − u0)·s)·width, likewise V.
     const float du = (u1 - u0) * float(tw), dv = (vTop - vBottom) * float(th);
-    const bool plainAlpha = srcGl == BlendFunc::kSrcAlpha && dstGl == BlendFunc::kOneMinusSrcAlpha;
+    const bool plainAlpha = (srcGl == BlendFunc::kSrcAlpha || srcGl == BlendFunc::kOne) &&
+                            dstGl == BlendFunc::kOneMinusSrcAlpha;
     const bool untinted = tr == 255 && tg == 255 && tb == 255;
 
     // About the parameter range [lo, hi) of s (or t) whose texels lie in [first, first + count)
@@ -141,6 +161,32 @@ void SoftwareRenderer::drawQuad(const Quad& quad) {
         if (a > b) std::swap(a, b);
         lo = std::max(a, 0.0f);
         hi = std::min(b, 1.0f);
+    };
+
+    // A texel of the image, premultiplied; clamped to the image's edge as GL clamps, and
+    // transparent outside the kept box (where every texel is).
+    auto texel = [&](int x, int y) -> Premultiplied {
+        x = std::clamp(x, 0, tw - 1) - box.x;
+        y = std::clamp(y, 0, th - 1) - box.y;
+        if (x < 0 || y < 0 || x >= box.w || y >= box.h) return {};
+        return premultiplied(texels + (std::size_t(y) * std::size_t(box.w) + std::size_t(x)) * 4);
+    };
+    // The image at texel coordinates (u, v): the texel there, or between the four nearest texel
+    // centres with weights of 1/256, as GL's fixed-point filtering weighs them.
+    auto sample = [&](float u, float v) -> Premultiplied {
+        if (!kLinearFiltering) return texel(std::min(tw - 1, int(u)), std::min(th - 1, int(v)));
+        const float fu = u - 0.5f, fv = v - 0.5f;
+        const float x0f = std::floor(fu), y0f = std::floor(fv);
+        const int x0 = int(x0f), y0 = int(y0f);
+        const int wx = int((fu - x0f) * 256.0f + 0.5f), wy = int((fv - y0f) * 256.0f + 0.5f);
+        if ((wx == 0 || wx == 256) && (wy == 0 || wy == 256)) return texel(x0 + wx / 256, y0 + wy / 256);
+        const Premultiplied p00 = texel(x0, y0), p10 = texel(x0 + 1, y0);
+        const Premultiplied p01 = texel(x0, y0 + 1), p11 = texel(x0 + 1, y0 + 1);
+        const int w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
+        auto mix = [&](int Premultiplied::*c) {
+            return (p00.*c * w00 + p10.*c * w10 + p01.*c * w01 + p11.*c * w11 + 32768) >> 16;
+        };
+        return {mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b), mix(&Premultiplied::a)};
     };
 
     for (const TexelRect& rect : tex->visibleRects()) {
@@ -194,33 +240,39 @@ void SoftwareRenderer::drawQuad(const Quad& quad) {
                 // image gets the very s and t the whole image would.
                 const float sv = sRow + float(x - qx0) * dsdx, tv = tRow + float(x - qx0) * dtdx;
                 if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
-                const int tx = std::min(tw - 1, int((u0 * float(tw)) + sv * du)) - box.x;
-                const int ty = std::min(th - 1, int((vBottom * float(th)) + tv * dv)) - box.y;
+                const float tu = u0 * float(tw) + sv * du, tvx = vBottom * float(th) + tv * dv;
+                // The texel the sample falls in decides which rectangle draws the pixel.
+                const int tx = std::min(tw - 1, int(tu)) - box.x;
+                const int ty = std::min(th - 1, int(tvx)) - box.y;
                 if (tx < rx0 || ty < ry0 || tx >= rx1 || ty >= ry1) continue;
-                const std::uint8_t* texel = texels + (std::size_t(ty) * std::size_t(box.w) + std::size_t(tx)) * 4;
-                const int a = ta == 255 ? texel[3] : mul255(texel[3], ta);
+                const Premultiplied p = sample(tu, tvx);
+                const int a = ta == 255 ? p.a : mul255(p.a, ta);
+                if (a == 0 && dstGl != BlendFunc::kZero) continue;
+                int r = p.r, g = p.g, b = p.b;
+                if (!untinted) {
+                    r = mul255(r, tr);
+                    g = mul255(g, tg);
+                    b = mul255(b, tb);
+                }
+                if (ta != 255) {
+                    r = mul255(r, ta);
+                    g = mul255(g, ta);
+                    b = mul255(b, ta);
+                }
                 if (plainAlpha) {
-                    if (a == 0) continue;
-                    int r = texel[0], g = texel[1], b = texel[2];
-                    if (!untinted) {
-                        r = mul255(r, tr);
-                        g = mul255(g, tg);
-                        b = mul255(b, tb);
-                    }
                     if (a == 255) {
                         dst[0] = std::uint8_t(r);
                         dst[1] = std::uint8_t(g);
                         dst[2] = std::uint8_t(b);
                     } else {
-                        dst[0] = std::uint8_t(dst[0] + mul255(r - dst[0] + 255, a) - a);
-                        dst[1] = std::uint8_t(dst[1] + mul255(g - dst[1] + 255, a) - a);
-                        dst[2] = std::uint8_t(dst[2] + mul255(b - dst[2] + 255, a) - a);
+                        const int keep = 255 - a;
+                        dst[0] = std::uint8_t(std::min(255, r + mul255(dst[0], keep)));
+                        dst[1] = std::uint8_t(std::min(255, g + mul255(dst[1], keep)));
+                        dst[2] = std::uint8_t(std::min(255, b + mul255(dst[2], keep)));
                     }
                     continue;
                 }
-                if (a == 0 && dstGl != BlendFunc::kZero) continue;
-                const int r = mul255(texel[0], tr), g = mul255(texel[1], tg), b = mul255(texel[2], tb);
-                const int sf = factor(srcGl, a), df = factor(dstGl, a);
+                const int sf = sourceFactor(srcGl, a), df = destinationFactor(dstGl, a);
                 dst[0] = std::uint8_t(std::min(255, mul255(r, sf) + mul255(dst[0], df)));
                 dst[1] = std::uint8_t(std::min(255, mul255(g, sf) + mul255(dst[1], df)));
                 dst[2] = std::uint8_t(std::min(255, mul255(b, sf) + mul255(dst[2], df)));
