@@ -28,6 +28,8 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
 
 namespace {
 
+bool withinPngLimits(const std::uint8_t* data, std::size_t size);
+
 std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& rgba, int width, const TexelRect& box) {
     std::vector<std::uint8_t> out(box.area() * 4);
     const std::size_t row = std::size_t(box.w) * 4;
@@ -62,13 +64,15 @@ bool Texture::trimTo(std::vector<TexelRect> rects) {
             box.h = y1 - box.y;
         }
     }
-    const std::vector<std::uint8_t>& whole = pixels();
-    if (whole.size() != box_.area() * 4) return false;
     // Boxes nest: a box inside the current one, in the image's own coordinates.
     TexelRect inner{box.x - box_.x, box.y - box_.y, box.w, box.h};
     if (!rects.empty() && (inner.x < 0 || inner.y < 0 || inner.x + inner.w > box_.w || inner.y + inner.h > box_.h))
         return false;
-    rgba_ = rects.empty() ? std::vector<std::uint8_t>() : crop(whole, box_.w, inner);
+    // Pixels not read yet are cropped to the new box when they are.
+    if (!released_) {
+        if (rgba_.size() != box_.area() * 4) return false;
+        rgba_ = rects.empty() ? std::vector<std::uint8_t>() : crop(rgba_, box_.w, inner);
+    }
     box_ = box;
     visible_ = std::move(rects);
     return true;
@@ -77,22 +81,31 @@ bool Texture::trimTo(std::vector<TexelRect> rects) {
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!released_) return rgba_;
     released_ = false;
-    // Read back from the file it came from; should that fail, the picture is transparent
-    // rather than wrong.
+    // Read from the file it came from (first use, or after being let go); should that fail, the
+    // picture is transparent rather than wrong.
     std::vector<std::uint8_t> bytes;
     int w = 0, h = 0, channels = 0;
     stbi_uc* decoded = nullptr;
-    if (readFileBytes(source_, bytes) && !bytes.empty() && bytes.size() < 0x7fffffff)
+    if (readFileBytes(source_, bytes) && bytes.size() >= 8 && bytes.size() < 0x7fffffff &&
+        withinPngLimits(bytes.data(), bytes.size()))
         decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (decoded && w == width_ && h == height_) {
         const std::vector<std::uint8_t> whole(decoded, decoded + std::size_t(w) * std::size_t(h) * 4);
         rgba_ = crop(whole, w, box_);
     } else {
-        logf("Texture: image \"%s\" could not be read again; drawn transparent", name_.c_str());
+        logf("Texture: image \"%s\" could not be decoded from %s; drawn transparent", name_.c_str(),
+             source_.c_str());
         rgba_.assign(box_.area() * 4, 0);
     }
     if (decoded) stbi_image_free(decoded);
     return rgba_;
+}
+
+RefPtr<Texture> Texture::fromFile(std::string name, std::string path, int width, int height) {
+    RefPtr<Texture> t = makeRef<Texture>(std::move(name), width, height, std::vector<std::uint8_t>());
+    t->source_ = std::move(path);
+    t->released_ = true;
+    return t;
 }
 
 bool Texture::releasePixels() const {
@@ -236,11 +249,19 @@ RefPtr<Texture> TextureCache::get(const std::string& fileName) {
     RefPtr<Texture> texture;
     const std::string path = resolve(fileName);
     std::vector<std::uint8_t> bytes;
+    int w = 0, h = 0, channels = 0;
     if (path.empty() || !readFileBytes(path, bytes)) {
         logf("Texture: image \"%s\" not found, using a placeholder", fileName.c_str());
-    } else if (!(texture = Texture::decodePng(fileName, bytes.data(), bytes.size()))) {
+    } else if (bytes.size() < 8 || bytes.size() > 0x7fffffff || !withinPngLimits(bytes.data(), bytes.size())) {
+        logf("Texture: image \"%s\" could not be decoded (not a PNG, cut short, or too large), using a "
+             "placeholder", fileName.c_str());
+    } else if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
         logf("Texture: image \"%s\" could not be decoded (%s), using a placeholder",
              fileName.c_str(), stbi_failure_reason());
+    } else {
+        // Decoded when first drawn: the size and the visible rectangles come from the header,
+        // and an image that is loaded but never drawn costs no pixels.
+        texture = Texture::fromFile(fileName, path, w, h);
     }
     if (texture) {
         std::vector<TexelRect> rects;
@@ -248,7 +269,6 @@ RefPtr<Texture> TextureCache::get(const std::string& fileName) {
             !texture->trimTo(std::move(rects)))
             logf("Texture: image \"%s\" marks visible rectangles that do not fit it; drawn whole",
                  fileName.c_str());
-        texture->setSourceFile(path);
     }
     if (!texture) texture = Texture::makePlaceholder(fileName);
     cache_[fileName] = texture;

@@ -61,6 +61,8 @@ public:
     // Opaque per-renderer data (a GPU texture handle); released with the texture.
     mutable std::shared_ptr<void> rendererData;
 
+    // An image of the file at `path` whose pixels are decoded when first asked for.
+    static RefPtr<Texture> fromFile(std::string name, std::string path, int width, int height);
     // Decodes PNG bytes; null on failure.
     static RefPtr<Texture> decodePng(const std::string& name, const std::uint8_t* data,
                                      std::size_t size);
