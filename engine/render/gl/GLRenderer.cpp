@@ -52,8 +52,8 @@ uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
 void main() {
-    // Texels are premultiplied; so is the tint, by the opacity.
-    gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(v_color.rgb * v_color.a, v_color.a);
+    // Texels and the tint are premultiplied (the tint by its opacity, on the CPU).
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
 )";
 
@@ -280,7 +280,14 @@ void GLRenderer::drawQuad(const Quad& quad) {
     }
 
     const GLTextureSlot slot = slotFor(*tex);
-    const Color4B c = quad.color;
+    // The tint premultiplied by the opacity, as the texels are; rounded as the software
+    // renderer rounds.
+    auto times = [](int x, int y) {
+        const int t = x * y + 128;
+        return std::uint8_t((t + (t >> 8)) >> 8);
+    };
+    const Color4B c{times(quad.color.r, quad.color.a), times(quad.color.g, quad.color.a),
+                    times(quad.color.b, quad.color.a), quad.color.a};
     // Only the texture's visible rectangles are drawn: each is the part of the parallelogram
     // P(s, t) = c0 + s·(c1 − c0) + t·(c2 − c0) whose texels lie in it. Neighbours compute their
     // shared corners from the same numbers, so they meet without gaps.
