@@ -179,6 +179,7 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
     }
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
     state.counters["quads"] = double(renderer.lastFrameStats().quads);
+    state.counters["overdraw"] = renderer.lastFrameStats().pixels / (double(w) * double(h));
     state.counters["timed_uploads"] = double(uploads);
     textureCounters(state, &renderer);
 }
@@ -324,9 +325,11 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
     textureCounters(state, nullptr);
 }
 
-// One full-screen quad of an opaque 768 x 1024 image, alpha-blended: what every pixel of a
-// frame costs at the least.
-void BM_FloorQuad(benchmark::State& state) {
+// One full-screen quad of a 768 x 1024 image, alpha-blended: what every pixel of a frame costs
+// at the least. One texel is a shade short of opaque, so that the renderer blends the quad as
+// the floor is defined; BM_FloorQuadOpaque draws the fully opaque image, which the renderer
+// draws without blending, as it draws the rooms' opaque backdrops.
+void floorQuad(benchmark::State& state, bool opaque) {
     test::GLTestContext context(kFrameW, kFrameH, contextChoice());
     if (!context.ok()) {
         state.SkipWithError(("no GL context: " + context.why()).c_str());
@@ -339,6 +342,7 @@ void BM_FloorQuad(benchmark::State& state) {
         px[i + 2] = 128;
         px[i + 3] = 255;
     }
+    if (!opaque) px[3] = 254;
     RefPtr<Texture> image = makeRef<Texture>("floor", kFrameW, kFrameH, std::move(px));
     GLRenderer renderer(&test::GLTestContext::proc);
     state.SetLabel(glLabel(context));
@@ -360,7 +364,10 @@ void BM_FloorQuad(benchmark::State& state) {
     for (auto _ : state) frame();
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
 }
+void BM_FloorQuad(benchmark::State& state) { floorQuad(state, false); }
 BENCHMARK(BM_FloorQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FloorQuadOpaque(benchmark::State& state) { floorQuad(state, true); }
+BENCHMARK(BM_FloorQuadOpaque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // After every room was played (each in the use measured above, drawn by GL after every step of
 // its script): the texture bytes held on the CPU and the GPU, and what whole images would take.

@@ -3,6 +3,7 @@
 #include "engine/render/gl/GLRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,12 @@ constexpr std::size_t kMaxQuadsPerDraw = 16384 / 4;
 // rounding at a quad's edge samples what clamping to the edge would.
 constexpr int kPageSide = 1024;
 constexpr int kMaxAtlasSide = 512;
+
+// An opaque image drawn opaque replaces what is below it, so blending (a read of every pixel
+// below) can be skipped: worth its own draw call for large images only (a backdrop).
+constexpr std::size_t kMinUnblendedTexels = 256 * 256;
+// The blend state of such runs (no GL constant, so no particle file can ask for it).
+constexpr BlendFunc kNoBlending{-1, -1};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
@@ -308,19 +315,23 @@ void GLRenderer::drawQuad(const Quad& quad) {
         lo = std::max(a, 0.0f);
         hi = std::min(b, 1.0f);
     };
+    const BlendFunc blend =
+        slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
     for (const TexelRect& rect : tex->visibleRects()) {
         float s0, s1, t0, t1;
         range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
         range(rect.y, rect.h, th, c0.v, vT, t0, t1);
         if (!(s0 < s1) || !(t0 < t1)) continue;
         Batch* last = batches_.empty() ? nullptr : &batches_.back();
-        if (!last || last->textureId != slot.id || !(last->blend == quad.blend) || !(last->clip == clip) ||
+        if (!last || last->textureId != slot.id || !(last->blend == blend) || !(last->clip == clip) ||
             last->quadCount >= kMaxQuadsPerDraw) {
-            batches_.push_back({slot.id, quad.blend, clip, vertices_.size() / 4, 0});
+            batches_.push_back({slot.id, blend, clip, vertices_.size() / 4, 0});
             last = &batches_.back();
         }
         ++last->quadCount;
         ++stats_.quads;
+        stats_.pixels += clippedArea({c0.pos + ps * s0 + pt * t0, c0.pos + ps * s1 + pt * t0,
+                                      c0.pos + ps * s1 + pt * t1, c0.pos + ps * s0 + pt * t1}, clip);
         // Bottom-left, bottom-right, top-left, top-right, as the quad's own corners.
         for (const float t : {t0, t1})
             for (const float s : {s0, s1}) {
@@ -329,6 +340,38 @@ void GLRenderer::drawQuad(const Quad& quad) {
                 vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
     }
+}
+
+double GLRenderer::clippedArea(const std::array<Vec2, 4>& corners, const PixelRect& clip) const {
+    // The parallelogram in frame pixels, cut by each side of the clip in turn.
+    std::vector<Vec2> poly, next;
+    for (const Vec2 c : corners) poly.push_back({c.x * scaleX_, (window_.height - c.y) * scaleY_});
+    auto cut = [&](auto inside, auto cross) {
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (inside(a)) next.push_back(a);
+            if (inside(a) != inside(b)) next.push_back(cross(a, b));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](float x) {
+        return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](float y) {
+        return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    const float x0 = float(clip.x0), x1 = float(clip.x1), y0 = float(clip.y0), y1 = float(clip.y1);
+    cut([&](Vec2 p) { return p.x >= x0; }, atX(x0));
+    cut([&](Vec2 p) { return p.x <= x1; }, atX(x1));
+    cut([&](Vec2 p) { return p.y >= y0; }, atY(y0));
+    cut([&](Vec2 p) { return p.y <= y1; }, atY(y1));
+    double twice = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        twice += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+    }
+    return std::fabs(twice) / 2;
 }
 
 unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
@@ -383,6 +426,11 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
     std::vector<std::uint8_t> none;
     const std::vector<std::uint8_t>& kept = box.empty() ? (none.assign(4, 0), none) : texture.pixels();
     const float iw = float(texture.width()), ih = float(texture.height());
+    if (box.area() >= kMinUnblendedTexels && box == TexelRect{0, 0, texture.width(), texture.height()}) {
+        bool opaque = true;
+        for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
+        fresh->slot.opaque = opaque;
+    }
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
         // The box with its edge texels repeated once all round.
@@ -485,6 +533,8 @@ void GLRenderer::flush() {
             ++stats_.textureSwitches;
         }
         if (!blendSet || !(b.blend == blend)) {
+            if (b.blend == kNoBlending) gl_.disable(GL_BLEND);
+            else if (!blendSet || blend == kNoBlending) gl_.enable(GL_BLEND);
             // The frame's own alpha stays opaque (as the software renderer's does), whatever
             // the colour factors, so a compositor never sees through the window.
             gl_.blendFuncSeparate(sourceFactor(b.blend.src), destinationFactor(b.blend.dst), GL_ONE,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,12 +21,14 @@ struct RenderStats {
     std::size_t culled = 0;           // quads skipped: off the window, clipped away or no texture
     std::size_t textureSwitches = 0;  // binds of a texture other than the bound one
     std::size_t uploads = 0;          // textures sent to the GPU this frame
+    double pixels = 0;                // frame pixels the quads drawn cover (their share in the clip)
 };
 
 // How a texture maps onto a GL texture: its own, or a place on an atlas page.
 struct GLTextureSlot {
     unsigned id = 0;
     float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
+    bool opaque = false;  // a large image with no transparent texel: drawn without blending
 };
 
 // Same conventions as the software renderer: textures given with straight alpha are sampled
@@ -103,6 +106,7 @@ private:
     unsigned newTexture(int w, int h, const void* rgba);
     bool placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y);
     [[nodiscard]] PixelRect toPixels(const Rect& windowRect) const;
+    [[nodiscard]] double clippedArea(const std::array<Vec2, 4>& windowCorners, const PixelRect& clip) const;
     void flush();
 
     GLFunctions gl_;
