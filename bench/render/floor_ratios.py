@@ -26,14 +26,20 @@ def main(path):
     m = medians(path)
     floor = ms(m["BM_FloorQuad"])
     print("floor (BM_FloorQuad): %.2f ms, %s" % (floor, m["BM_FloorQuad"].get("label", "")))
-    print("| room | GL ms | GL / floor | GL draw calls | SDL_Renderer ms | SDL / floor | GL speed-up | SDL trimmed ms | GL speed-up over it |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    rooms = [n.split("/", 1)[1] for n in m if n.startswith("BM_RoomGL/")]
+    if "BM_FloorQuadOpaque" in m:
+        print("the same quad of a fully opaque image (drawn unblended): %.2f ms" % ms(m["BM_FloorQuadOpaque"]))
+    print("| room | GL ms | GL / floor | draw calls | overdraw (screens) | SDL_Renderer ms | SDL / floor "
+          "| GL speed-up | SDL trimmed ms | GL speed-up over it |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    order = ["spa", "makeup", "salon", "dressup"]
+    rooms = sorted((n.split("/", 1)[1] for n in m if n.startswith("BM_RoomGL/")),
+                   key=lambda r: (order.index(r) if r in order else len(order), r))
     for room in rooms:
         gl = m["BM_RoomGL/" + room]
         sdl = m.get("BM_RoomSdlRenderer/" + room)
         trimmed = m.get("BM_RoomSdlRendererTrimmed/" + room)
-        row = [room, "%.2f" % ms(gl), "%.2fx" % (ms(gl) / floor), "%d" % gl.get("draw_calls", 0)]
+        row = [room, "%.2f" % ms(gl), "%.2fx" % (ms(gl) / floor), "%d" % gl.get("draw_calls", 0),
+               "%.2f" % gl.get("overdraw", 0)]
         row += ["%.2f" % ms(sdl), "%.2fx" % (ms(sdl) / floor), "%.2fx" % (ms(sdl) / ms(gl))] if sdl else ["", "", ""]
         row += ["%.2f" % ms(trimmed), "%.2fx" % (ms(trimmed) / ms(gl))] if trimmed else ["", ""]
         print("| " + " | ".join(row) + " |")
