@@ -276,6 +276,15 @@ TEST_F(GLRendererTest, DegenerateQuadsAndTinyFramesAreHarmless) {
 // elsewhere): pictures must not depend on which.
 class GLContextTypeTest : public ::testing::TestWithParam<test::GLTestContext::Choice> {};
 
+std::string typeName(test::GLTestContext::Choice c) { return c == test::GLTestContext::Choice::Es2 ? "Es2" : "Gl21"; }
+
+}  // namespace
+namespace test {
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(GLTestContext::Choice c, std::ostream* os) { *os << typeName(c); }
+}  // namespace test
+namespace {
+
 TEST_P(GLContextTypeTest, DrawsTheFixtureAsTheSoftwareRendererOnEitherContextType) {
     test::GLTestContext context(kFrameW, kFrameH, GetParam());
     if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
@@ -291,9 +300,7 @@ TEST_P(GLContextTypeTest, DrawsTheFixtureAsTheSoftwareRendererOnEitherContextTyp
 
 INSTANTIATE_TEST_SUITE_P(Types, GLContextTypeTest,
                          ::testing::Values(test::GLTestContext::Choice::Es2, test::GLTestContext::Choice::Gl21),
-                         [](const auto& info) {
-                             return std::string(info.param == test::GLTestContext::Choice::Es2 ? "Es2" : "Gl21");
-                         });
+                         [](const auto& info) { return typeName(info.param); });
 
 TEST(GLRendererLoad, AMissingEntryPointIsAClearErrorNotACrash) {
     GLRenderer r([](const char*) -> void* { return nullptr; });
