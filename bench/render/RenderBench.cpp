@@ -76,7 +76,8 @@ struct SalonLikeScene {
 };
 
 void finishGL() {
-    static auto finish = reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
+    // Looked up each time: SDL may unload the driver between two benchmarks' contexts.
+    auto finish = reinterpret_cast<PFNGLFINISHPROC>(SDL_GL_GetProcAddress("glFinish"));
     if (finish) finish();
 }
 

@@ -1,6 +1,7 @@
 // Decoded images and the cache that loads each file once, by name.
 #include "engine/core/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,7 +22,98 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
       width_(width),
       height_(height),
       rgba_(std::move(rgba)),
-      placeholder_(placeholder) {}
+      placeholder_(placeholder),
+      visible_{{0, 0, width, height}},
+      box_{0, 0, width, height} {}
+
+namespace {
+
+bool withinPngLimits(const std::uint8_t* data, std::size_t size);
+
+std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& rgba, int width, const TexelRect& box) {
+    std::vector<std::uint8_t> out(box.area() * 4);
+    const std::size_t row = std::size_t(box.w) * 4;
+    for (int y = 0; y < box.h; ++y)
+        std::memcpy(&out[std::size_t(y) * row],
+                    &rgba[(std::size_t(box.y + y) * std::size_t(width) + std::size_t(box.x)) * 4], row);
+    return out;
+}
+
+bool overlap(const TexelRect& a, const TexelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+bool Texture::trimTo(std::vector<TexelRect> rects) {
+    constexpr std::size_t kMaxRects = 64;
+    if (rects.size() > kMaxRects) return false;
+    TexelRect box;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const TexelRect& r = rects[i];
+        if (r.empty() || r.x < 0 || r.y < 0 || r.x > width_ - r.w || r.y > height_ - r.h) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (overlap(r, rects[j])) return false;
+        if (i == 0) {
+            box = r;
+        } else {
+            const int x1 = std::max(box.x + box.w, r.x + r.w), y1 = std::max(box.y + box.h, r.y + r.h);
+            box.x = std::min(box.x, r.x);
+            box.y = std::min(box.y, r.y);
+            box.w = x1 - box.x;
+            box.h = y1 - box.y;
+        }
+    }
+    // Boxes nest: a box inside the current one, in the image's own coordinates.
+    TexelRect inner{box.x - box_.x, box.y - box_.y, box.w, box.h};
+    if (!rects.empty() && (inner.x < 0 || inner.y < 0 || inner.x + inner.w > box_.w || inner.y + inner.h > box_.h))
+        return false;
+    // Pixels not read yet are cropped to the new box when they are.
+    if (!released_) {
+        if (rgba_.size() != box_.area() * 4) return false;
+        rgba_ = rects.empty() ? std::vector<std::uint8_t>() : crop(rgba_, box_.w, inner);
+    }
+    box_ = box;
+    visible_ = std::move(rects);
+    return true;
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (!released_) return rgba_;
+    released_ = false;
+    // Read from the file it came from (first use, or after being let go); should that fail, the
+    // picture is transparent rather than wrong.
+    std::vector<std::uint8_t> bytes;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* decoded = nullptr;
+    if (readFileBytes(source_, bytes) && bytes.size() >= 8 && bytes.size() < 0x7fffffff &&
+        withinPngLimits(bytes.data(), bytes.size()))
+        decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (decoded && w == width_ && h == height_) {
+        const std::vector<std::uint8_t> whole(decoded, decoded + std::size_t(w) * std::size_t(h) * 4);
+        rgba_ = crop(whole, w, box_);
+    } else {
+        logf("Texture: image \"%s\" could not be decoded from %s; drawn transparent", name_.c_str(),
+             source_.c_str());
+        rgba_.assign(box_.area() * 4, 0);
+    }
+    if (decoded) stbi_image_free(decoded);
+    return rgba_;
+}
+
+RefPtr<Texture> Texture::fromFile(std::string name, std::string path, int width, int height) {
+    RefPtr<Texture> t = makeRef<Texture>(std::move(name), width, height, std::vector<std::uint8_t>());
+    t->source_ = std::move(path);
+    t->released_ = true;
+    return t;
+}
+
+bool Texture::releasePixels() const {
+    if (source_.empty() || released_) return !source_.empty();
+    std::vector<std::uint8_t>().swap(rgba_);
+    released_ = true;
+    return true;
+}
 
 namespace {
 
@@ -88,6 +180,35 @@ RefPtr<Texture> Texture::decodePng(const std::string& name, const std::uint8_t* 
     return makeRef<Texture>(name, w, h, std::move(rgba));
 }
 
+bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int height,
+                      std::vector<TexelRect>& rects) {
+    constexpr std::size_t kSignature = 8, kChunkOverhead = 12;
+    if (!data || size < kSignature) return false;
+    std::size_t at = kSignature;
+    while (size - at >= kChunkOverhead) {
+        const std::uint32_t length = readBe32(data + at);
+        if (length > size - at - kChunkOverhead) return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = type + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
+        if (std::memcmp(type, "opAq", 4) == 0) {
+            // Version 1: a count, then x, y, w, h as 16-bit numbers for each rectangle.
+            if (length < 2 || body[0] != 1 || length != 2u + 8u * body[1]) return false;
+            rects.clear();
+            for (std::size_t i = 0; i < body[1]; ++i) {
+                const std::uint8_t* r = body + 2 + i * 8;
+                auto u16 = [&](int k) { return int(r[k * 2]) << 8 | int(r[k * 2 + 1]); };
+                const TexelRect t{u16(0), u16(1), u16(2), u16(3)};
+                if (t.empty() || t.x + t.w > width || t.y + t.h > height) return false;
+                rects.push_back(t);
+            }
+            return true;
+        }
+        at += kChunkOverhead + length;
+    }
+    return false;
+}
+
 RefPtr<Texture> Texture::makePlaceholder(const std::string& name) {
     constexpr int kSide = 32;
     std::vector<std::uint8_t> rgba(kSide * kSide * 4);
@@ -128,11 +249,26 @@ RefPtr<Texture> TextureCache::get(const std::string& fileName) {
     RefPtr<Texture> texture;
     const std::string path = resolve(fileName);
     std::vector<std::uint8_t> bytes;
+    int w = 0, h = 0, channels = 0;
     if (path.empty() || !readFileBytes(path, bytes)) {
         logf("Texture: image \"%s\" not found, using a placeholder", fileName.c_str());
-    } else if (!(texture = Texture::decodePng(fileName, bytes.data(), bytes.size()))) {
+    } else if (bytes.size() < 8 || bytes.size() > 0x7fffffff || !withinPngLimits(bytes.data(), bytes.size())) {
+        logf("Texture: image \"%s\" could not be decoded (not a PNG, cut short, or too large), using a "
+             "placeholder", fileName.c_str());
+    } else if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) {
         logf("Texture: image \"%s\" could not be decoded (%s), using a placeholder",
              fileName.c_str(), stbi_failure_reason());
+    } else {
+        // Decoded when first drawn: the size and the visible rectangles come from the header,
+        // and an image that is loaded but never drawn costs no pixels.
+        texture = Texture::fromFile(fileName, path, w, h);
+    }
+    if (texture) {
+        std::vector<TexelRect> rects;
+        if (readVisibleRects(bytes.data(), bytes.size(), texture->width(), texture->height(), rects) &&
+            !texture->trimTo(std::move(rects)))
+            logf("Texture: image \"%s\" marks visible rectangles that do not fit it; drawn whole",
+                 fileName.c_str());
     }
     if (!texture) texture = Texture::makePlaceholder(fileName);
     cache_[fileName] = texture;
@@ -149,6 +285,18 @@ RefPtr<Texture> TextureCache::addPng(const std::string& name, const std::vector<
     }
     cache_[name] = texture;
     return texture;
+}
+
+std::size_t TextureCache::residentBytes() const {
+    std::size_t n = 0;
+    for (const auto& [name, texture] : cache_) n += texture->residentBytes();
+    return n;
+}
+
+std::size_t TextureCache::wholeBytes() const {
+    std::size_t n = 0;
+    for (const auto& [name, texture] : cache_) n += std::size_t(texture->width()) * std::size_t(texture->height()) * 4;
+    return n;
 }
 
 bool TextureCache::contains(const std::string& fileName) const {

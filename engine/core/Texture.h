@@ -12,7 +12,18 @@
 
 namespace tiplow {
 
+// A rectangle of texels, x and y from the image's top-left texel.
+struct TexelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    [[nodiscard]] bool empty() const { return w <= 0 || h <= 0; }
+    [[nodiscard]] std::size_t area() const { return empty() ? 0 : std::size_t(w) * std::size_t(h); }
+    constexpr bool operator==(const TexelRect&) const = default;
+};
+
 // Pixels are RGBA, 8 bits a channel, straight (not premultiplied) alpha, top row first.
+// An image may be trimmed: only the rectangles that hold its visible texels are drawn, and only
+// their bounding box is kept in memory. Its size (and so every node's content size, anchor and
+// hit test) stays that of the whole image.
 class Texture : public Ref {
 public:
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba,
@@ -22,13 +33,36 @@ public:
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
     [[nodiscard]] Size size() const { return {float(width_), float(height_)}; }
-    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    // The texels of box(), box().w x box().h, top row first; the whole image unless trimmed.
+    // Pixels given back to the file with releasePixels() are read from it again here.
+    [[nodiscard]] const std::vector<std::uint8_t>& pixels() const;
     // True when the file was missing or broken and this is the stand-in.
     [[nodiscard]] bool isPlaceholder() const { return placeholder_; }
+
+    // What a renderer draws of the image: every texel outside these is fully transparent. The
+    // whole image unless trimmed; empty for an image with nothing visible. They do not overlap.
+    [[nodiscard]] const std::vector<TexelRect>& visibleRects() const { return visible_; }
+    // Where pixels() lie in the image: the bounding box of visibleRects().
+    [[nodiscard]] const TexelRect& box() const { return box_; }
+    [[nodiscard]] bool isTrimmed() const { return !(box_ == TexelRect{0, 0, width_, height_}) || visible_.size() != 1; }
+    // Keeps only the box of `rects` (inside the image, not overlapping, at most 64; anything
+    // else is refused and the image stays whole). False when refused.
+    bool trimTo(std::vector<TexelRect> rects);
+
+    // The file the pixels came from, so a renderer that holds them on the GPU can let the CPU
+    // copy go and have it read again when it needs them (a lost GL context).
+    void setSourceFile(std::string path) { source_ = std::move(path); }
+    // Frees the CPU copy when there is a file to read it again from; false otherwise.
+    bool releasePixels() const;
+    [[nodiscard]] bool pixelsResident() const { return !released_; }
+    // Bytes of the CPU copy now held.
+    [[nodiscard]] std::size_t residentBytes() const { return released_ ? 0 : rgba_.capacity(); }
 
     // Opaque per-renderer data (a GPU texture handle); released with the texture.
     mutable std::shared_ptr<void> rendererData;
 
+    // An image of the file at `path` whose pixels are decoded when first asked for.
+    static RefPtr<Texture> fromFile(std::string name, std::string path, int width, int height);
     // Decodes PNG bytes; null on failure.
     static RefPtr<Texture> decodePng(const std::string& name, const std::uint8_t* data,
                                      std::size_t size);
@@ -39,9 +73,18 @@ private:
     std::string name_;
     int width_;
     int height_;
-    std::vector<std::uint8_t> rgba_;
+    mutable std::vector<std::uint8_t> rgba_;
     bool placeholder_;
+    std::vector<TexelRect> visible_;
+    TexelRect box_;
+    std::string source_;
+    mutable bool released_ = false;
 };
+
+// The visible rectangles a PNG carries in its "opAq" chunk (written by the pack's generator):
+// false when it has none or they do not fit a width x height image.
+bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int height,
+                      std::vector<TexelRect>& rects);
 
 class TextureCache {
 public:
@@ -62,6 +105,10 @@ public:
 
     [[nodiscard]] bool contains(const std::string& fileName) const;
     [[nodiscard]] std::size_t count() const { return cache_.size(); }
+    // Bytes of decoded pixels the cached textures hold on the CPU now, and what they would
+    // hold were every image kept whole.
+    [[nodiscard]] std::size_t residentBytes() const;
+    [[nodiscard]] std::size_t wholeBytes() const;
     void clear() { cache_.clear(); }
 
 private:

@@ -10,6 +10,10 @@ namespace tiplow {
 
 class Texture;
 
+// Both renderers sample textures linearly (between the four nearest texels), with premultiplied
+// alpha; false gives nearest-texel sampling.
+inline constexpr bool kLinearFiltering = true;
+
 // Blend factors named by their OpenGL values, as particle definitions store them.
 struct BlendFunc {
     static constexpr int kZero = 0;

@@ -1,8 +1,10 @@
 // Every image and particle effect of the generated pack loads through the engine itself:
-// the texture cache decodes each image at its manifest size, and the particle reader takes
-// every effect together with its texture.
+// the texture cache decodes each image at its manifest size, keeping exactly the texels its
+// visible rectangles need, and the particle reader takes every effect together with its
+// texture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,7 @@ protected:
 
 TEST_F(PackDecodeTest, EveryImageDecodesAtItsManifestSize) {
     int images = 0;
+    std::size_t kept = 0, all = 0;
     for (const auto& entry : manifest) {
         if (entry["kind"] != "image") continue;
         const std::string name = entry["name"];
@@ -38,10 +41,38 @@ TEST_F(PackDecodeTest, EveryImageDecodesAtItsManifestSize) {
         EXPECT_FALSE(t->isPlaceholder()) << name;
         EXPECT_EQ(t->width(), entry["width"].get<int>()) << name;
         EXPECT_EQ(t->height(), entry["height"].get<int>()) << name;
+        // Decoded (on first use) into the box of its visible rectangles.
+        const TexelRect box = t->box();
+        ASSERT_EQ(t->pixels().size(), box.area() * 4) << name;
+        // Nothing visible lies outside the rectangles, and the kept texels are the picture's.
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readFileBytes(std::string(TIPLOW_ASSET_DIR) + "/" + name, bytes));
+        const RefPtr<Texture> whole = Texture::decodePng(name, bytes.data(), bytes.size());
+        ASSERT_TRUE(whole) << name;
+        std::vector<bool> shown(std::size_t(t->width()) * std::size_t(t->height()), false);
+        for (const TexelRect& r : t->visibleRects())
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) shown[std::size_t(y) * std::size_t(t->width()) + std::size_t(x)] = true;
+        std::size_t hidden = 0, changed = 0;
+        for (int y = 0; y < t->height(); ++y)
+            for (int x = 0; x < t->width(); ++x) {
+                const std::size_t at = std::size_t(y) * std::size_t(t->width()) + std::size_t(x);
+                const std::uint8_t* p = &whole->pixels()[at * 4];
+                if (p[3] != 0 && !shown[at]) ++hidden;
+                const bool inBox = x >= box.x && y >= box.y && x < box.x + box.w && y < box.y + box.h;
+                if (inBox && std::memcmp(p, &t->pixels()[(std::size_t(y - box.y) * std::size_t(box.w) + std::size_t(x - box.x)) * 4], 4) != 0)
+                    ++changed;
+            }
+        EXPECT_EQ(hidden, 0u) << name << ": visible texels outside its rectangles";
+        EXPECT_EQ(changed, 0u) << name << ": kept texels differ from the picture's";
+        kept += box.area();
+        all += std::size_t(t->width()) * std::size_t(t->height());
         ++images;
         Engine::get().textures().clear();  // keep memory flat across 500 images
     }
     EXPECT_GT(images, 500);
+    // The pack's pictures are mostly transparent around what they show.
+    EXPECT_LT(kept, all * 2 / 3) << kept << " of " << all << " texels kept";
     EXPECT_TRUE(logs.empty()) << logs.front();
 }
 

@@ -17,11 +17,12 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 import assetlib  # noqa: E402
 import pngopt  # noqa: E402
+import trim  # noqa: E402
 
 # Content modules in build order; the slow ones (sounds) go first so they overlap the rest.
 MODULES = ("sounds", "particles", "art_characters", "art_ui")
 # Files every module's cache depends on besides its own source.
-COMMON_SOURCES = ("assetlib.py", "art_common.py", "pngopt.py")
+COMMON_SOURCES = ("assetlib.py", "art_common.py", "pngopt.py", "trim.py")
 REGISTRY = os.path.join(HERE, "names.txt")
 
 # Executable -> Debian package that provides it; a module lists what it runs in REQUIRED_TOOLS.
@@ -131,6 +132,7 @@ def build_one(entry, out):
             method, rgb, alpha, before = pngopt.optimise(tmp)
             shrunk = {"method": method, "rgb_diff": rgb, "alpha_diff": alpha,
                       "before": before, "after": os.path.getsize(tmp)}
+            trim.annotate(tmp)
         os.replace(tmp, os.path.join(out, entry.name))
         return entry.name, None, shrunk
     except Exception as exc:  # reported with the file name, the build then fails

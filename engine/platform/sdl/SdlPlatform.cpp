@@ -1,6 +1,8 @@
 // The desktop platform on SDL2: window, GL context, input, timing and the main loop.
 #include "engine/platform/sdl/SdlPlatform.h"
 
+#include "engine/platform/sdl/GLContextChoice.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -69,7 +71,8 @@ const char* usage() {
            "  --tracking-id ID          tracking id (also TIPLOW_TRACKING_ID)\n"
            "  --window WxH              window size in screen units (default: fits the screen)\n"
            "  --fullscreen              start in fullscreen (F11 or Alt+Enter toggles)\n"
-           "  --gl auto|es2|gl21        GL flavour (auto: ES 2 where available, else GL 2.1)\n"
+           "  --gl auto|es2|gl21        GL flavour (auto: GL 2.1 on a software rasteriser, else ES 2;\n"
+           "                            each falls back on the other)\n"
            "  --stats                   print draw calls, quads and texture switches each second\n"
            "  --events                  print engine events as JSON lines\n"
            "  --fixed-step              advance exactly 1/60 s a frame (repeatable runs)\n"
@@ -163,18 +166,7 @@ double SdlPlatform::now() const {
 }
 
 bool SdlPlatform::tryContext(bool es) {
-    SDL_GL_ResetAttributes();
-    if (es) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    } else {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    sdlgl::requestContext(es ? sdlgl::Flavour::Es2 : sdlgl::Flavour::Gl21);
 
     int w = options_.windowW, h = options_.windowH;
     if (w == 0) {
@@ -228,13 +220,13 @@ bool SdlPlatform::createFrame() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     bool ok = false;
     std::string tried;
-    if (options_.gl != "gl21") {
-        ok = tryContext(true);
-        tried = "OpenGL ES 2";
-    }
-    if (!ok && options_.gl != "es2") {
-        ok = tryContext(false);
-        tried += tried.empty() ? "OpenGL 2.1" : " or OpenGL 2.1";
+    // Auto: GL ES 2, except on a software rasteriser, where desktop GL 2.1 draws faster; each
+    // falls back on the other.
+    const bool desktopFirst = options_.gl == "gl21" || (options_.gl == "auto" && sdlgl::probeSoftware());
+    for (const bool es : {!desktopFirst, desktopFirst}) {
+        if ((es && options_.gl == "gl21") || (!es && options_.gl == "es2")) continue;
+        if ((ok = tryContext(es))) break;
+        tried += std::string(tried.empty() ? "" : " or ") + sdlgl::name(es ? sdlgl::Flavour::Es2 : sdlgl::Flavour::Gl21);
     }
     if (!ok) {
         std::cerr << "tiplow: cannot create an " << tried << " context (" << SDL_GetError()

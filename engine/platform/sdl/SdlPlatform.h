@@ -28,7 +28,7 @@ struct Options {
     // the user's data folder.
     LaunchOptions launch;
     int windowW = 0, windowH = 0;  // 0: fit the screen
-    std::string gl = "auto";       // auto (ES 2, else GL 2.1), es2, gl21
+    std::string gl = "auto";       // auto (GL 2.1 on a software rasteriser, else ES 2), es2, gl21
     bool stats = false;            // print the renderer's counters each second
     bool fullscreen = false;       // start in fullscreen
     bool events = false;           // print engine events as JSON lines on standard output

@@ -3,6 +3,7 @@
 #include "engine/render/gl/GLRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,12 @@ constexpr std::size_t kMaxQuadsPerDraw = 16384 / 4;
 // rounding at a quad's edge samples what clamping to the edge would.
 constexpr int kPageSide = 1024;
 constexpr int kMaxAtlasSide = 512;
+
+// An opaque image drawn opaque replaces what is below it, so blending (a read of every pixel
+// below) can be skipped: worth its own draw call for large images only (a backdrop).
+constexpr std::size_t kMinUnblendedTexels = 256 * 256;
+// The blend state of such runs (no GL constant, so no particle file can ask for it).
+constexpr BlendFunc kNoBlending{-1, -1};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
@@ -52,18 +59,40 @@ uniform sampler2D u_texture;
 varying vec2 v_texCoord;
 varying vec4 v_color;
 void main() {
+    // Texels and the tint are premultiplied (the tint by its opacity, on the CPU).
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
 )";
 
-// The software renderer treats any factor it does not know as source alpha; so do we, which
-// also keeps an odd value from a particle file from raising a GL error.
-GLenum blendFactor(int gl) {
+// Blend factors are given for straight alpha; texels and tint are premultiplied, so a source
+// weighted by its alpha is already that. The software renderer treats any factor it does not
+// know as source alpha; so do we, which also keeps an odd value from a particle file from
+// raising a GL error.
+GLenum sourceFactor(int gl) {
+    switch (gl) {
+        case BlendFunc::kZero: return GL_ZERO;
+        case BlendFunc::kOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        default: return GL_ONE;  // source alpha, and one (alike once premultiplied)
+    }
+}
+GLenum destinationFactor(int gl) {
     switch (gl) {
         case BlendFunc::kZero: return GL_ZERO;
         case BlendFunc::kOne: return GL_ONE;
         case BlendFunc::kOneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
         default: return GL_SRC_ALPHA;
+    }
+}
+
+// Straight RGBA to premultiplied, rounded as the software renderer rounds.
+void premultiply(std::uint8_t* p, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned t = p[c] * a + 128;
+            p[c] = std::uint8_t((t + (t >> 8)) >> 8);
+        }
     }
 }
 
@@ -81,14 +110,18 @@ struct GLTextureHandle {
     GLTextureSlot slot;
     bool ownsTexture = false;
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
+    std::size_t bytes = 0;                    // of a texture of its own
+    std::weak_ptr<std::size_t> ownBytes;      // the renderer's count of those
     ~GLTextureHandle() {
         if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
+        if (auto count = ownBytes.lock()) *count -= std::min(*count, bytes);
     }
 };
 
 }  // namespace
 
-GLRenderer::GLRenderer(GLProcLoader loader) : token_(std::make_shared<Token>()) {
+GLRenderer::GLRenderer(GLProcLoader loader)
+    : token_(std::make_shared<Token>()), ownBytes_(std::make_shared<std::size_t>(0)) {
     std::string missing;
     if (!gl_.load(loader, missing)) {
         error_ = "GL entry point missing: " + missing;
@@ -173,6 +206,10 @@ bool GLRenderer::build() {
     return true;
 }
 
+std::size_t GLRenderer::textureBytes() const {
+    return pages_.size() * std::size_t(kPageSide) * kPageSide * 4 + *ownBytes_;
+}
+
 std::string GLRenderer::describe() const {
     if (!ok()) return error_;
     auto text = [&](GLenum what) {
@@ -250,27 +287,102 @@ void GLRenderer::drawQuad(const Quad& quad) {
     }
 
     const GLTextureSlot slot = slotFor(*tex);
-    Batch* last = batches_.empty() ? nullptr : &batches_.back();
-    if (!last || last->textureId != slot.id || !(last->blend == quad.blend) || !(last->clip == clip) ||
-        last->quadCount >= kMaxQuadsPerDraw) {
-        batches_.push_back({slot.id, quad.blend, clip, vertices_.size() / 4, 0});
-        last = &batches_.back();
+    // The tint premultiplied by the opacity, as the texels are; rounded as the software
+    // renderer rounds.
+    auto times = [](int x, int y) {
+        const int t = x * y + 128;
+        return std::uint8_t((t + (t >> 8)) >> 8);
+    };
+    const Color4B c{times(quad.color.r, quad.color.a), times(quad.color.g, quad.color.a),
+                    times(quad.color.b, quad.color.a), quad.color.a};
+    // Only the texture's visible rectangles are drawn: each is the part of the parallelogram
+    // P(s, t) = c0 + s·(c1 − c0) + t·(c2 − c0) whose texels lie in it. Neighbours compute their
+    // shared corners from the same numbers, so they meet without gaps.
+    const QuadVertex& c0 = quad.corners[0];
+    const Vec2 ps = quad.corners[1].pos - c0.pos, pt = quad.corners[2].pos - c0.pos;
+    const float uS = quad.corners[1].u - c0.u, vT = quad.corners[2].v - c0.v;
+    const int tw = tex->width(), th = tex->height();
+    auto range = [](int first, int count, int side, float from, float span, float& lo, float& hi) {
+        if (span == 0) {
+            const float at = from * float(side);
+            lo = 0;
+            hi = at >= float(first) && at < float(first + count) ? 1.0f : 0.0f;
+            return;
+        }
+        float a = (float(first) / float(side) - from) / span;
+        float b = (float(first + count) / float(side) - from) / span;
+        if (a > b) std::swap(a, b);
+        lo = std::max(a, 0.0f);
+        hi = std::min(b, 1.0f);
+    };
+    const BlendFunc blend =
+        slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
+    for (const TexelRect& rect : tex->visibleRects()) {
+        float s0, s1, t0, t1;
+        range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
+        range(rect.y, rect.h, th, c0.v, vT, t0, t1);
+        if (!(s0 < s1) || !(t0 < t1)) continue;
+        Batch* last = batches_.empty() ? nullptr : &batches_.back();
+        if (!last || last->textureId != slot.id || !(last->blend == blend) || !(last->clip == clip) ||
+            last->quadCount >= kMaxQuadsPerDraw) {
+            batches_.push_back({slot.id, blend, clip, vertices_.size() / 4, 0});
+            last = &batches_.back();
+        }
+        ++last->quadCount;
+        ++stats_.quads;
+        stats_.pixels += clippedArea({c0.pos + ps * s0 + pt * t0, c0.pos + ps * s1 + pt * t0,
+                                      c0.pos + ps * s1 + pt * t1, c0.pos + ps * s0 + pt * t1}, clip);
+        // Bottom-left, bottom-right, top-left, top-right, as the quad's own corners.
+        for (const float t : {t0, t1})
+            for (const float s : {s0, s1}) {
+                const Vec2 p = c0.pos + ps * s + pt * t;
+                const float u = c0.u + uS * s, v = c0.v + vT * t;
+                vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
+            }
     }
-    ++last->quadCount;
-    ++stats_.quads;
-    const Color4B c = quad.color;
-    for (const QuadVertex& v : quad.corners)
-        vertices_.push_back({v.pos.x, v.pos.y, slot.u0 + v.u * slot.su, slot.v0 + v.v * slot.sv, c.r, c.g, c.b, c.a});
+}
+
+double GLRenderer::clippedArea(const std::array<Vec2, 4>& corners, const PixelRect& clip) const {
+    // The parallelogram in frame pixels, cut by each side of the clip in turn.
+    std::vector<Vec2> poly, next;
+    for (const Vec2 c : corners) poly.push_back({c.x * scaleX_, (window_.height - c.y) * scaleY_});
+    auto cut = [&](auto inside, auto cross) {
+        next.clear();
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (inside(a)) next.push_back(a);
+            if (inside(a) != inside(b)) next.push_back(cross(a, b));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](float x) {
+        return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto atY = [](float y) {
+        return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    };
+    const float x0 = float(clip.x0), x1 = float(clip.x1), y0 = float(clip.y0), y1 = float(clip.y1);
+    cut([&](Vec2 p) { return p.x >= x0; }, atX(x0));
+    cut([&](Vec2 p) { return p.x <= x1; }, atX(x1));
+    cut([&](Vec2 p) { return p.y >= y0; }, atY(y0));
+    cut([&](Vec2 p) { return p.y <= y1; }, atY(y1));
+    double twice = 0;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        twice += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+    }
+    return std::fabs(twice) / 2;
 }
 
 unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
     GLuint id = 0;
     gl_.genTextures(1, &id);
     gl_.bindTexture(GL_TEXTURE_2D, id);
-    // Nearest sampling and clamped edges: the software renderer's look, and what WebGL 1
-    // requires of images whose sides are not powers of two.
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Sampled as the software renderer samples; clamped edges, as WebGL 1 requires of images
+    // whose sides are not powers of two.
+    const GLint filter = kLinearFiltering ? GL_LINEAR : GL_NEAREST;
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -308,12 +420,22 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
     fresh->owner = std::static_pointer_cast<void>(token_);
     fresh->ownerAddress = this;
     fresh->deleteTextures = gl_.deleteTextures;
-    const int w = texture.width(), h = texture.height();
+    // Only the kept box goes to the GPU; slot coordinates still address the whole image.
+    const TexelRect box = texture.box();
+    const int w = std::max(1, box.w), h = std::max(1, box.h);
+    std::vector<std::uint8_t> none;
+    const std::vector<std::uint8_t>& kept = box.empty() ? (none.assign(4, 0), none) : texture.pixels();
+    const float iw = float(texture.width()), ih = float(texture.height());
+    if (box.area() >= kMinUnblendedTexels && box == TexelRect{0, 0, texture.width(), texture.height()}) {
+        bool opaque = true;
+        for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
+        fresh->slot.opaque = opaque;
+    }
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
-        // The image with its edge texels repeated once all round.
+        // The box with its edge texels repeated once all round.
         std::vector<std::uint8_t> padded(std::size_t(w + 2) * std::size_t(h + 2) * 4);
-        const std::uint8_t* src = texture.pixels().data();
+        const std::uint8_t* src = kept.data();
         for (int py = 0; py < h + 2; ++py) {
             const int sy = std::clamp(py - 1, 0, h - 1);
             for (int px = 0; px < w + 2; ++px) {
@@ -322,17 +444,30 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
                             src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
             }
         }
+        premultiply(padded.data(), padded.size() / 4);
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-        fresh->slot.u0 = float(x + 1) / kPageSide;
-        fresh->slot.v0 = float(y + 1) / kPageSide;
-        fresh->slot.su = float(w) / kPageSide;
-        fresh->slot.sv = float(h) / kPageSide;
+        fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
+        fresh->slot.v0 = float(y + 1 - box.y) / kPageSide;
+        fresh->slot.su = iw / kPageSide;
+        fresh->slot.sv = ih / kPageSide;
+        fresh->bytes = 0;
     } else {
-        fresh->slot.id = newTexture(w, h, texture.pixels().data());
+        std::vector<std::uint8_t> converted(kept.begin(), kept.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h) * 4));
+        premultiply(converted.data(), converted.size() / 4);
+        fresh->slot.id = newTexture(w, h, converted.data());
         fresh->ownsTexture = true;
+        fresh->slot.u0 = -float(box.x) / float(w);
+        fresh->slot.v0 = -float(box.y) / float(h);
+        fresh->slot.su = iw / float(w);
+        fresh->slot.sv = ih / float(h);
+        fresh->bytes = std::size_t(w) * std::size_t(h) * 4;
+        *ownBytes_ += fresh->bytes;
+        fresh->ownBytes = ownBytes_;
     }
+    // The GPU holds the pixels now; the file gives them back should the context be lost.
+    if (releaseUploaded_) texture.releasePixels();
     ++stats_.uploads;
     const GLTextureSlot slot = fresh->slot;
     texture.rendererData = std::move(fresh);
@@ -398,9 +533,11 @@ void GLRenderer::flush() {
             ++stats_.textureSwitches;
         }
         if (!blendSet || !(b.blend == blend)) {
+            if (b.blend == kNoBlending) gl_.disable(GL_BLEND);
+            else if (!blendSet || blend == kNoBlending) gl_.enable(GL_BLEND);
             // The frame's own alpha stays opaque (as the software renderer's does), whatever
             // the colour factors, so a compositor never sees through the window.
-            gl_.blendFuncSeparate(blendFactor(b.blend.src), blendFactor(b.blend.dst), GL_ONE,
+            gl_.blendFuncSeparate(sourceFactor(b.blend.src), destinationFactor(b.blend.dst), GL_ONE,
                                   GL_ONE_MINUS_SRC_ALPHA);
             blend = b.blend;
             blendSet = true;

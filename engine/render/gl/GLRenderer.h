@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,20 +21,26 @@ struct RenderStats {
     std::size_t culled = 0;           // quads skipped: off the window, clipped away or no texture
     std::size_t textureSwitches = 0;  // binds of a texture other than the bound one
     std::size_t uploads = 0;          // textures sent to the GPU this frame
+    double pixels = 0;                // frame pixels the quads drawn cover (their share in the clip)
 };
 
 // How a texture maps onto a GL texture: its own, or a place on an atlas page.
 struct GLTextureSlot {
     unsigned id = 0;
     float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
+    bool opaque = false;  // a large image with no transparent texel: drawn without blending
 };
 
-// Same conventions as the software renderer: straight alpha, nearest sampling, blend factors
-// as given by the quad, an opaque frame. Small images share atlas pages, so quads of different
+// Same conventions as the software renderer: textures given with straight alpha are sampled
+// linearly with premultiplied alpha (so no dark fringe where a transparent texel's colour would
+// bleed in), blend factors as given by the quad for straight alpha, an opaque frame. Small images share atlas pages, so quads of different
 // small images drawn in a row still batch (the hair strands of a salon interleave three). Uses the GL context current on the calling thread
 // when it is constructed; that context must stay current and outlive the renderer.
 class GLRenderer : public Renderer {
 public:
+    // How textures are sampled (the software renderer samples alike).
+    static constexpr bool kLinearFiltering = tiplow::kLinearFiltering;
+
     explicit GLRenderer(GLProcLoader loader);
     ~GLRenderer() override;
     GLRenderer(const GLRenderer&) = delete;
@@ -63,6 +70,11 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> readPixels() const;
     [[nodiscard]] int frameWidth() const { return frameW_; }
     [[nodiscard]] int frameHeight() const { return frameH_; }
+    // Bytes of texture memory the renderer holds on the GPU: atlas pages and textures of their own.
+    [[nodiscard]] std::size_t textureBytes() const;
+    // Whether a texture's CPU pixels are let go once uploaded (on by default; they are read
+    // again from the texture's file when needed, e.g. after a lost context).
+    void setReleaseUploadedPixels(bool on) { releaseUploaded_ = on; }
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
 
@@ -94,11 +106,14 @@ private:
     unsigned newTexture(int w, int h, const void* rgba);
     bool placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y);
     [[nodiscard]] PixelRect toPixels(const Rect& windowRect) const;
+    [[nodiscard]] double clippedArea(const std::array<Vec2, 4>& windowCorners, const PixelRect& clip) const;
     void flush();
 
     GLFunctions gl_;
     std::string error_;
     std::shared_ptr<Token> token_;
+    std::shared_ptr<std::size_t> ownBytes_;  // shared with texture handles, which may outlive us
+    bool releaseUploaded_ = true;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int viewLocation_ = -1;
 

@@ -65,6 +65,75 @@ TEST_F(TextureTest, LoadsEachFileOnceBySize) {
     EXPECT_EQ(Engine::get().textures().get("tiny.png").get(), a.get());
 }
 
+// kTinyPng with an "opAq" chunk of `body` after its header, as the pack's generator writes it.
+std::string tinyPngMarked(const std::vector<std::uint8_t>& body) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    std::string chunk = "opAq" + std::string(body.begin(), body.end());
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char c : chunk) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    const std::string png(reinterpret_cast<const char*>(kTinyPng), sizeof kTinyPng);
+    constexpr std::size_t kAfterHeader = 8 + 25;
+    return png.substr(0, kAfterHeader) + be32(std::uint32_t(body.size())) + chunk + be32(~crc) +
+           png.substr(kAfterHeader);
+}
+
+struct MarkCase {
+    const char* name;
+    std::vector<std::uint8_t> body;
+    bool trimmed;
+    TexelRect box;
+};
+
+TEST_F(TextureTest, KeepsOnlyTheVisibleRectanglesAPictureMarksAndDrawsOthersWhole) {
+    const MarkCase cases[] = {
+        {"TheRedTexel", {1, 1, 0, 0, 0, 0, 0, 1, 0, 1}, true, {0, 0, 1, 1}},
+        {"NothingVisible", {1, 0}, true, {0, 0, 0, 0}},
+        {"PastTheEdge", {1, 1, 0, 1, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}},
+        {"UnknownVersion", {2, 1, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}},
+        {"CountBeyondTheChunk", {1, 3, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}},
+        {"Overlapping", {1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string(c.name) + ".png";
+        write(file, tinyPngMarked(c.body));
+        RefPtr<Texture> t = Engine::get().textures().get(file);
+        ASSERT_FALSE(t->isPlaceholder());
+        // The node's size stays the whole picture's, whatever is kept.
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->height(), 1);
+        EXPECT_EQ(t->isTrimmed(), c.trimmed);
+        EXPECT_EQ(t->box(), c.box);
+        EXPECT_EQ(t->pixels().size(), c.box.area() * 4);
+        if (c.box.area() > 0) {
+            EXPECT_EQ(t->pixels()[0], 255);  // red first, in every case
+        }
+    }
+}
+
+TEST_F(TextureTest, PixelsLetGoAreReadAgainFromTheFile) {
+    write("marked.png", tinyPngMarked({1, 1, 0, 0, 0, 0, 0, 1, 0, 1}));
+    RefPtr<Texture> t = Engine::get().textures().get("marked.png");
+    const std::vector<std::uint8_t> before = t->pixels();
+    EXPECT_EQ(Engine::get().textures().residentBytes(), 4u);
+    EXPECT_EQ(Engine::get().textures().wholeBytes(), 8u);
+    ASSERT_TRUE(t->releasePixels());
+    EXPECT_FALSE(t->pixelsResident());
+    EXPECT_EQ(Engine::get().textures().residentBytes(), 0u);
+    EXPECT_EQ(t->pixels(), before);
+    EXPECT_TRUE(t->pixelsResident());
+
+    // With no file to read back from, the pixels stay.
+    RefPtr<Texture> made = makeRef<Texture>("made", 1, 1, std::vector<std::uint8_t>{1, 2, 3, 4});
+    EXPECT_FALSE(made->releasePixels());
+    EXPECT_EQ(made->pixels(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 TEST_F(TextureTest, MissingAndBrokenImagesGiveAVisiblePlaceholderAndOneLogLine) {
     write("broken.png", "\x89PNG\r\n\x1a\nnot really");
     write("empty.png", "");

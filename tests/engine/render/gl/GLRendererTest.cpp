@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Texture.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/software/SoftwareRenderer.h"
+#include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 
 namespace tiplow {
@@ -50,6 +52,25 @@ Quad quad(const Texture* t, Vec2 centre, Size size, float degrees = 0, Color4B c
     return q;
 }
 
+// Every feature the game's scenes use, overlapping so blending order matters. Sizes and
+// positions keep texel edges off pixel centres: there nearest sampling may round either way in
+// either renderer.
+void drawFixture(Renderer& r, const Texture* opaque, const Texture* translucent, const Texture* wide) {
+    r.begin(kWindow, kFrameW, kFrameH);
+    r.drawQuad(quad(opaque, {80, 100}, {160, 200}));                               // background
+    r.drawQuad(quad(wide, {80.3f, 20.7f}, {150.2f, 19.3f}));                       // many texels a pixel
+    r.drawQuad(quad(opaque, {50.37f, 140.21f}, {60.3f, 44.1f}, 30, {255, 128, 64, 255}));  // rotated, tinted
+    r.drawQuad(quad(translucent, {100.13f, 120.29f}, {70.1f, 50.3f}, 0, {255, 255, 255, 180}));
+    r.drawQuad(quad(translucent, {90.21f, 70.33f}, {50.2f, 50.1f}, -15, {200, 255, 100, 255},
+                    BlendFunc::additive()));
+    r.drawQuad(quad(opaque, {120.17f, 170.41f}, {40.3f, 30.2f}, 0, {}, {}, {0.25f, 0.5f, 0.5f, 0.5f}));
+    r.pushClip({20, 40, 60, 50});
+    r.drawQuad(quad(opaque, {50.11f, 60.23f}, {100.3f, 90.1f}, 10, {90, 200, 255, 220}));
+    r.popClip();
+    r.drawQuad(quad(opaque, {300, 300}, {20, 20}));  // off the window
+    r.end();
+}
+
 class GLRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,40 +88,17 @@ protected:
         context_.reset();
     }
 
-    // Every feature the game's scenes use, overlapping so blending order matters. Sizes and
-    // positions keep texel edges off pixel centres: there nearest sampling may round either
-    // way in either renderer.
-    void drawFixture(Renderer& r) {
-        r.begin(kWindow, kFrameW, kFrameH);
-        r.drawQuad(quad(opaque_.get(), {80, 100}, {160, 200}));                               // background
-        r.drawQuad(quad(wide_.get(), {80.3f, 20.7f}, {150.2f, 19.3f}));                       // many texels a pixel
-        r.drawQuad(quad(opaque_.get(), {50.37f, 140.21f}, {60.3f, 44.1f}, 30, {255, 128, 64, 255}));  // rotated, tinted
-        r.drawQuad(quad(translucent_.get(), {100.13f, 120.29f}, {70.1f, 50.3f}, 0, {255, 255, 255, 180}));
-        r.drawQuad(quad(translucent_.get(), {90.21f, 70.33f}, {50.2f, 50.1f}, -15, {200, 255, 100, 255},
-                        BlendFunc::additive()));
-        r.drawQuad(quad(opaque_.get(), {120.17f, 170.41f}, {40.3f, 30.2f}, 0, {}, {}, {0.25f, 0.5f, 0.5f, 0.5f}));
-        r.pushClip({20, 40, 60, 50});
-        r.drawQuad(quad(opaque_.get(), {50.11f, 60.23f}, {100.3f, 90.1f}, 10, {90, 200, 255, 220}));
-        r.popClip();
-        r.drawQuad(quad(opaque_.get(), {300, 300}, {20, 20}));  // off the window
-        r.end();
-    }
+    void drawFixture(Renderer& r) { tiplow::drawFixture(r, opaque_.get(), translucent_.get(), wide_.get()); }
 
     std::unique_ptr<test::GLTestContext> context_;
     std::unique_ptr<GLRenderer> gl_;
     RefPtr<Texture> opaque_, translucent_, wide_;
 };
 
-TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
-    SoftwareRenderer soft;
-    drawFixture(soft);
-    drawFixture(*gl_);
-    const std::vector<std::uint8_t> got = gl_->readPixels();
-    const std::vector<std::uint8_t>& want = soft.pixels();
+// Interiors agree to rounding; a pixel whose centre sits on a quad's edge may go either way,
+// so a thin share of pixels may differ by more.
+void expectClose(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
     ASSERT_EQ(got.size(), want.size());
-
-    // Interiors agree to rounding; a pixel whose centre sits on a quad's edge may go either
-    // way, so a thin share of pixels may differ by more.
     std::size_t off = 0;
     int worst = 0;
     for (std::size_t i = 0; i < got.size(); i += 4) {
@@ -113,6 +111,34 @@ TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
     }
     const std::size_t pixels = got.size() / 4;
     EXPECT_LE(off, pixels / 500) << off << " of " << pixels << " pixels differ by more than 3 (worst " << worst << ")";
+}
+
+TEST_F(GLRendererTest, MatchesTheSoftwareRendererPixelForPixelWithinTolerance) {
+    SoftwareRenderer soft;
+    drawFixture(soft);
+    drawFixture(*gl_);
+    const std::vector<std::uint8_t> got = gl_->readPixels();
+    expectClose(got, soft.pixels());
+}
+
+TEST_F(GLRendererTest, DrawsTrimmedImagesAsTheSoftwareRendererDrawsWholeOnes) {
+    const RefPtr<Texture> whole = test::blobTexture("whole");
+    const RefPtr<Texture> trimmed = test::blobTexture("trimmed");
+    ASSERT_TRUE(trimmed->trimTo(test::blobRects()));
+    for (const test::TrimCase& c : test::trimCases()) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer soft;
+        for (auto [r, t] : {std::pair<Renderer*, Texture*>{&soft, whole.get()}, {gl_.get(), trimmed.get()}}) {
+            r->begin(test::kTrimWindow, c.frameW, c.frameH);
+            if (c.clip) r->pushClip({20, 30, 50, 40});
+            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+            if (c.clip) r->popClip();
+            r->end();
+        }
+        expectClose(gl_->readPixels(), soft.pixels());
+        // Two rectangles a quad where both show; the GPU holds only their box.
+        EXPECT_GT(gl_->lastFrameStats().quads, 12u);
+    }
 }
 
 TEST_F(GLRendererTest, CountsDrawCallsQuadsSwitchesAndCulledQuads) {
@@ -201,6 +227,38 @@ TEST_F(GLRendererTest, UploadsEachTextureOnceAndAgainForANewContext) {
     EXPECT_EQ(gl_->lastFrameStats().uploads, 3u);
 }
 
+TEST_F(GLRendererTest, LetsGoOfUploadedPixelsAndReadsThemFromTheFileForANewContext) {
+    // An image file: the software renderer's picture of the fixture.
+    SoftwareRenderer painter;
+    drawFixture(painter);
+    const std::string folder = ::testing::TempDir();
+    const std::string file = "gl-release-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png";
+    ASSERT_TRUE(painter.writePng(folder + "/" + file));
+    TextureCache cache;
+    cache.setSearchPaths({folder});
+    const RefPtr<Texture> image = cache.get(file);
+    ASSERT_FALSE(image->isPlaceholder());
+
+    auto drawImage = [&](Renderer& r) {
+        r.begin(kWindow, kFrameW, kFrameH);
+        r.drawQuad(quad(image.get(), {70.3f, 90.2f}, {150.1f, 170.3f}, 12));
+        r.end();
+    };
+    SoftwareRenderer soft;
+    drawImage(soft);
+    drawImage(*gl_);
+    EXPECT_FALSE(image->pixelsResident()) << "the GPU holds it; no CPU copy should stay";
+    EXPECT_EQ(cache.residentBytes(), 0u);
+    expectClose(gl_->readPixels(), soft.pixels());
+
+    // A lost context: the new renderer uploads it again, read back from the file.
+    gl_ = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    drawImage(*gl_);
+    EXPECT_EQ(gl_->lastFrameStats().uploads, 1u);
+    expectClose(gl_->readPixels(), soft.pixels());
+    std::remove((folder + "/" + file).c_str());
+}
+
 TEST_F(GLRendererTest, DegenerateQuadsAndTinyFramesAreHarmless) {
     Quad nan = quad(opaque_.get(), {std::nanf(""), 10}, {10, 10});
     Quad flat = quad(opaque_.get(), {10, 10}, {0, 10});
@@ -213,6 +271,36 @@ TEST_F(GLRendererTest, DegenerateQuadsAndTinyFramesAreHarmless) {
     EXPECT_EQ(gl_->lastFrameStats().culled, 3u);
     EXPECT_EQ(gl_->readPixels().size(), 4u);
 }
+
+// The desktop may pick either context type (desktop GL 2.1 on a software rasteriser, GL ES 2
+// elsewhere): pictures must not depend on which.
+class GLContextTypeTest : public ::testing::TestWithParam<test::GLTestContext::Choice> {};
+
+std::string typeName(test::GLTestContext::Choice c) { return c == test::GLTestContext::Choice::Es2 ? "Es2" : "Gl21"; }
+
+}  // namespace
+namespace test {
+// Names the case in test listings instead of dumping its bytes.
+[[maybe_unused]] void PrintTo(GLTestContext::Choice c, std::ostream* os) { *os << typeName(c); }
+}  // namespace test
+namespace {
+
+TEST_P(GLContextTypeTest, DrawsTheFixtureAsTheSoftwareRendererOnEitherContextType) {
+    test::GLTestContext context(kFrameW, kFrameH, GetParam());
+    if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
+    const RefPtr<Texture> opaque = gradient("opaque", 13, 11, 255), translucent = gradient("translucent", 9, 7, 100),
+                          wide = gradient("wide", 600, 3, 255);
+    SoftwareRenderer soft;
+    drawFixture(soft, opaque.get(), translucent.get(), wide.get());
+    auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    drawFixture(*gl, opaque.get(), translucent.get(), wide.get());
+    expectClose(gl->readPixels(), soft.pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, GLContextTypeTest,
+                         ::testing::Values(test::GLTestContext::Choice::Es2, test::GLTestContext::Choice::Gl21),
+                         [](const auto& info) { return typeName(info.param); });
 
 TEST(GLRendererLoad, AMissingEntryPointIsAClearErrorNotACrash) {
     GLRenderer r([](const char*) -> void* { return nullptr; });

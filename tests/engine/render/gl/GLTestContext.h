@@ -1,5 +1,6 @@
-// A hidden SDL window with a GL ES 2 (else GL 2.1) context for GL tests and benchmarks; tries
-// SDL's offscreen driver first, so no X server is needed.
+// A hidden SDL window with a GL ES 2 (else GL 2.1) context for GL tests and benchmarks, or the
+// context the desktop game would pick; tries SDL's offscreen driver first, so no X server is
+// needed.
 #pragma once
 
 #include <SDL.h>
@@ -7,11 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/platform/sdl/GLContextChoice.h"
+
 namespace tiplow::test {
 
 class GLTestContext {
 public:
-    GLTestContext(int w, int h) {
+    enum class Choice { EsFirst, LikeTheGame, Es2, Gl21 };
+
+    GLTestContext(int w, int h, Choice choice = Choice::EsFirst) {
         for (const char* driver : {"offscreen", ""}) {
             if (*driver) SDL_setenv("SDL_VIDEODRIVER", driver, 1);
             else if (!std::getenv("DISPLAY")) break;
@@ -20,15 +25,17 @@ public:
                 why_ += std::string(SDL_GetError()) + "; ";
                 continue;
             }
-            for (bool es : {true, false}) {
-                SDL_GL_ResetAttributes();
-                SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                                    es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
+            const bool desktopFirst =
+                choice == Choice::Gl21 || (choice == Choice::LikeTheGame && sdlgl::probeSoftware());
+            for (bool es : {!desktopFirst, desktopFirst}) {
+                if ((es && choice == Choice::Gl21) || (!es && choice == Choice::Es2)) continue;
+                sdlgl::requestContext(es ? sdlgl::Flavour::Es2 : sdlgl::Flavour::Gl21);
                 window_ = SDL_CreateWindow("gl test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
                 if (window_) context_ = SDL_GL_CreateContext(window_);
-                if (context_) return;
+                if (context_) {
+                    flavour_ = es ? sdlgl::Flavour::Es2 : sdlgl::Flavour::Gl21;
+                    return;
+                }
                 why_ += std::string(SDL_GetError()) + "; ";
                 if (window_) SDL_DestroyWindow(window_);
                 window_ = nullptr;
@@ -48,11 +55,13 @@ public:
     // Why no context could be made (for the skip message).
     [[nodiscard]] const std::string& why() const { return why_; }
     static void* proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+    [[nodiscard]] sdlgl::Flavour flavour() const { return flavour_; }
 
 private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::string why_;
+    sdlgl::Flavour flavour_ = sdlgl::Flavour::Es2;
 };
 
 }  // namespace tiplow::test
