@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Classes/demoClass.h"
+#include "Classes/common/demoClass.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThreadQueue.h"
 

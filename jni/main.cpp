@@ -2,7 +2,7 @@
 // (The host's call-backs into the game, AndroidJNI's native methods, live in AndroidJNI.cpp.)
 #include <jni.h>
 
-#include "Classes/demoClass.h"
+#include "Classes/common/demoClass.h"
 #include "engine/host/jni/JniHostCalls.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Globals.h"
+#include "Classes/common/Globals.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Texture.h"

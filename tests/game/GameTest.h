@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/ActivityRegistry.h"
-#include "Classes/AppDelegate.h"
-#include "Classes/Globals.h"
+#include "Classes/common/ActivityRegistry.h"
+#include "Classes/app/AppDelegate.h"
+#include "Classes/common/Globals.h"
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/ActivityRegistry.h"
-#include "Classes/Globals.h"
+#include "Classes/common/ActivityRegistry.h"
+#include "Classes/common/Globals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Classes/GoogleAnalytics.h"
+#include "Classes/common/GoogleAnalytics.h"
 #include "engine/platform/headless/HeadlessRunner.h"
 #include "engine/platform/headless/Script.h"
-#include "tests/game/RecordingHttpServer.h"
+#include "tests/game/common/RecordingHttpServer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "tests/game/RecordingHttpServer.h"
+#include "tests/game/common/RecordingHttpServer.h"
 
 namespace {
 

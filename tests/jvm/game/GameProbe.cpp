@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Globals.h"
-#include "Classes/demoClass.h"
+#include "Classes/common/Globals.h"
+#include "Classes/common/demoClass.h"
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
