@@ -1,6 +1,8 @@
 // Activity chooser.
 #include "Classes/screens/LevelScreen.h"
 
+#include <string>
+
 #include "Classes/common/ActivityRegistry.h"
 #include "Classes/common/GoogleAnalytics.h"
 #include "Classes/common/Globals.h"
@@ -203,9 +205,11 @@ void LevelScreen::ActionAfterClick() {
     sound().stopAllEffects();
     RefPtr<LevelScreen> self(this);  // about to lose its tree
     removeAllChildren();
-    // The activity reads whichView while it builds, so it is created only now.
-    if (RefPtr<Scene> next = ActivityRegistry::create(activity))
-        Engine::get().director().replaceScene(next.get());
+    // The activity reads whichView while it builds, so it is created only now, and only once a
+    // streamed pack has brought its art (the platform shows a waiting animation; elsewhere at once).
+    Engine::get().whenPartPresent("activity-" + std::to_string(activity), [activity] {
+        if (RefPtr<Scene> next = ActivityRegistry::create(activity)) Engine::get().director().replaceScene(next.get());
+    });
 }
 
 void LevelScreen::setTouchOnOff() {
