@@ -28,10 +28,10 @@ export async function launch(extraArgs = []) {
 
 // A phone in portrait: touch input, a high-density screen. serviceWorkers: 'block' for a
 // browser that runs none.
-export async function phoneContext(browser, { serviceWorkers = 'allow' } = {}) {
+export async function phoneContext(browser, { serviceWorkers = 'allow', deviceScaleFactor = 2 } = {}) {
   return browser.newContext({
     viewport: { width: 390, height: 640 },
-    deviceScaleFactor: 2,
+    deviceScaleFactor,
     isMobile: true,
     hasTouch: true,
     serviceWorkers,
@@ -41,6 +41,8 @@ export async function phoneContext(browser, { serviceWorkers = 'allow' } = {}) {
 // Opens the page and records what the tests check: console errors and uncaught exceptions.
 export async function open(context, url) {
   const page = await context.newPage();
+  // The page keeps its whole event log only when one is there before it runs.
+  await page.addInitScript(() => { window.tiplowEvents = []; });
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
