@@ -30,8 +30,11 @@ async function writeState(key, value) {
     { headers: { 'Content-Type': 'application/json' } }));
 }
 
+// The program first, then the pack in the order the page needs it, then the rest.
 function namesOf(build) {
-  return [...Object.keys(build.files), 'build.' + build.version + '.json'];
+  const first = [build.js, build.wasm, ...build.chunks.map((c) => c.file)];
+  const others = Object.keys(build.files).filter((n) => !first.includes(n));
+  return [...first, ...others, 'build.' + build.version + '.json'];
 }
 
 async function hex16(bytes) {
