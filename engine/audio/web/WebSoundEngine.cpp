@@ -76,6 +76,12 @@ EM_JS(void, tiplowAudioPlayEffect, (const char* name, unsigned id, int loop), {
     const audio = Module.tiplowAudio;
     const entry = audio.files.get(UTF8ToString(name));
     if (!entry || entry.failed) return;
+    // A one-shot sound asked for while the browser holds audio locked (no tap yet, or a hidden
+    // tab) belongs to that moment: dropped, not played late when the lock goes.
+    if (!loop && audio.ctx.state !== 'running') {
+        audio.dropped = (audio.dropped || 0) + 1;
+        return;
+    }
     const start = () => {
         if (!audio.playing.has(id)) return;  // stopped while decoding
         const source = audio.ctx.createBufferSource();
