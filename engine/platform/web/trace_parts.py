@@ -27,6 +27,8 @@ PLAY = (262, 464)
 SCREENS = {"SplashScreen": "title", "MainView": "title", "LevelScreen": "chooser"}
 SCENES = dict(SCREENS, **{scene: part for part, scene, _ in ACTIVITIES})
 
+# Seconds before a scene's first event in which what opens is that scene's (three frames).
+SWITCH_FRAMES = 0.05
 OPEN = re.compile(r'openat\(AT_FDCWD, "([^"]+)"')
 WRITE = re.compile(r'write\(\d+, "(.*)", \d+\) = \d+$')
 
@@ -47,15 +49,16 @@ def trace(runner, pack, script, extra=()):
             lines = f.readlines()
     prefix = os.path.join(pack, "")
     scene = "SplashScreen"
-    used = []
-    # A scene's files are opened while it is built, in the frame before its "scene" event:
-    # what was opened after the last other event goes to the scene that starts.
-    since_event = []
+    used = []  # [scene, file, marks, t]
+    # A scene's files are opened while it is built, a frame or so before its "scene" event,
+    # and other events may come between: an open takes the time of the next event, and the
+    # opens of the last frames before a scene starts go to that scene.
+    unstamped = []
     marks = 0
     for line in lines:
         m = OPEN.search(line)
         if m and m.group(1).startswith(prefix):
-            since_event.append(m.group(1)[len(prefix):])
+            unstamped.append([scene, m.group(1)[len(prefix):], marks, None])
             continue
         m = WRITE.search(line.rstrip("\n"))
         if not m:
@@ -65,15 +68,22 @@ def trace(runner, pack, script, extra=()):
                 event = json.loads(text)
             except ValueError:
                 continue
+            t = event.get("t", 0)
+            for row in unstamped:
+                row[3] = t
+            used.extend(unstamped)
+            unstamped = []
             if event.get("ev") == "scene":
                 scene = event["name"]
-            used.extend((scene, name, marks) for name in since_event)
-            since_event = []
+                for row in used:
+                    if row[3] >= t - SWITCH_FRAMES:
+                        row[0] = scene
             if event.get("ev") == "settings":
                 marks += 1
             if event.get("ev") in ("effect", "music") and event.get("file"):
-                used.append((scene, event["file"], marks))
-    used.extend((scene, name, marks) for name in since_event)
+                used.append([scene, event["file"], marks, t])
+    used.extend(unstamped)
+    used = [(row[0], row[1], row[2]) for row in used]
     return used
 
 
