@@ -30,7 +30,8 @@ for line in run.stdout.splitlines():
     event = json.loads(line)
     if event["ev"] == "log" and ("not found" in event["text"] or "could not" in event["text"]):
         problems.append(event["text"])
-    if event["ev"] in ("music", "effect") and event["file"] not in first:
+    # Music may follow the title: the page starts it when its file arrives.
+    if event["ev"] == "effect" and event["file"] not in first:
         problems.append("plays %s, which the first part lacks" % event["file"])
     if event["ev"] == "node" and event.get("image") and event["image"] not in first:
         problems.append("shows %s, which the first part lacks" % event["image"])

@@ -27,6 +27,7 @@ const TYPES = {
 export async function serve(root, { bitsPerSecond = 0 } = {}) {
   let base = normalize(root + sep);
   const sent = [];
+  const started = performance.now();
   let linkFreeAt = 0;
   const cuts = [];
   const holds = [];
@@ -80,7 +81,7 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
       if (request.method === 'HEAD') response.end();
       else if (bitsPerSecond > 0) await paced(response, body);
       else response.end(body);
-      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length, status });
+      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length, status, ms: Math.round(performance.now() - started) });
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');

@@ -193,14 +193,25 @@ void WebSoundEngine::setEffectsVolume(float volume) {
 
 void WebSoundEngine::playMusic(const std::string& file, bool loop) {
     reporter_.playMusic(file, loop);
+    musicWaiting_.clear();
     if (ensureLoaded(file)) {
         tiplowAudioPlayMusic(file.c_str(), loop ? 1 : 0);
     } else {
         tiplowAudioStopMusic();
+        musicWaiting_ = file;
+        musicWaitingLoops_ = loop;
     }
 }
 
+void WebSoundEngine::filesArrived() {
+    missing_.clear();
+    if (musicWaiting_.empty() || !ensureLoaded(musicWaiting_)) return;
+    tiplowAudioPlayMusic(musicWaiting_.c_str(), musicWaitingLoops_ ? 1 : 0);
+    musicWaiting_.clear();
+}
+
 void WebSoundEngine::stopMusic() {
+    musicWaiting_.clear();
     reporter_.stopMusic();
     tiplowAudioStopMusic();
 }

@@ -363,7 +363,9 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     EngineServices services;
     services.settings = std::make_unique<LocalStorageSettings>();
     if (WebSoundEngine::available()) {
-        services.sound = std::make_unique<WebSoundEngine>();
+        auto sound = std::make_unique<WebSoundEngine>();
+        webSound_ = sound.get();
+        services.sound = std::move(sound);
     } else {
         log("sound: this browser has no Web Audio; the game plays silent");
         services.sound = std::make_unique<NullSoundEngine>();
@@ -502,6 +504,7 @@ void WebPlatform::backKey() {
 
 void WebPlatform::partPresent(const std::string& part) {
     sink_.emit({{"ev", "part_present"}, {"part", part}});
+    if (webSound_ != nullptr) webSound_->filesArrived();
     if (part == "chooser") chooserPresent_ = true;
     if (!waitingFor_.empty() && part == waitingFor_) waitingOver_ = true;
 }

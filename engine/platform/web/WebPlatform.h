@@ -16,6 +16,7 @@
 namespace tiplow {
 class GLRenderer;
 class TouchDispatcher;
+class WebSoundEngine;
 }
 
 namespace tiplow::web {
@@ -98,6 +99,7 @@ private:
     PageEventSink sink_;
     std::unique_ptr<Application> app_;
     std::unique_ptr<GLRenderer> renderer_;
+    WebSoundEngine* webSound_ = nullptr;  // owned by the engine; null when the page is silent
     int context_ = 0;  // the WebGL context handle
     bool contextLost_ = false;
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine

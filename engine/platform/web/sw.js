@@ -161,10 +161,13 @@ async function tidy() {
 }
 
 // The first visit's build (the page came from the network, before this worker existed)
-// becomes current once the page has brought in all of it; the worker fetches what the page
-// itself never asks for (its own page's copy, the manifest, the icons).
-async function adoptFirst(build) {
+// becomes current once the page has brought in all of it; the worker then fetches what the
+// page itself never asks for (its own page's copy, the manifest, the icons), after the game's
+// own files so as not to slow them down.
+async function adoptFirst() {
   if (await readState('current.json')) return;
+  const build = await readState('first.json');
+  if (!build) return;
   const files = await caches.open(FILES);
   for (const name of [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))]) {
     if (!(await files.match(scoped(name)))) await fetchResuming(name, build.files[name]).catch(() => {});
@@ -220,10 +223,7 @@ async function answerFile(event, url) {
       await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
       if (name.startsWith('build.')) {
         const build = JSON.parse(new TextDecoder().decode(bytes));
-        if (!(await readState('current.json'))) {
-          await writeState('first.json', build);
-          await adoptFirst(build);
-        }
+        if (!(await readState('current.json'))) await writeState('first.json', build);
       }
       await promoteFirst();
     })().catch(() => {}));
@@ -240,7 +240,9 @@ self.addEventListener('fetch', (event) => {
   else if (request.mode === 'navigate' || path.endsWith('/index.html')) event.respondWith(answerStart(event));
 });
 
-// The page asks for a check when the connection comes back.
+// The page asks for a check when the connection comes back, and says when it has the whole
+// pack of a first visit.
 self.addEventListener('message', (event) => {
   if (event.data === 'update') event.waitUntil(update());
+  else if (event.data === 'adopt') event.waitUntil(adoptFirst().then(promoteFirst).catch(() => {}));
 });

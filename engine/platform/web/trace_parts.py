@@ -29,6 +29,8 @@ SCENES = dict(SCREENS, **{scene: part for part, scene, _ in ACTIVITIES})
 
 # Seconds before a scene's first event in which what opens is that scene's (three frames).
 SWITCH_FRAMES = 0.05
+# Music the game plays (it loops, so it can start a moment late; effects cannot).
+MUSIC = set()
 OPEN = re.compile(r'openat\(AT_FDCWD, "([^"]+)"')
 WRITE = re.compile(r'write\(\d+, "(.*)", \d+\) = \d+$')
 
@@ -80,6 +82,8 @@ def trace(runner, pack, script, extra=()):
                         row[0] = scene
             if event.get("ev") == "settings":
                 marks += 1
+            if event.get("ev") == "music" and event.get("file"):
+                MUSIC.add(event["file"])
             if event.get("ev") in ("effect", "music") and event.get("file"):
                 used.append([scene, event["file"], marks, t])
     used.extend(unstamped)
@@ -116,8 +120,13 @@ def main(runner, monkey, pack, out):
     for i, (part, scene, button) in enumerate(ACTIVITIES):
         script = ("wait 4\nsettings\ntap %d %d\nwait 1.5\nsettings\ntap %d %d\nwait 5\n"
                   % (*PLAY, *button) + random_play(i + 1, 400) + "quit\n")
-        for where, name, marks in trace(runner, pack, script):
-            if marks < 2:
+        used = trace(runner, pack, script)
+        music = {name for _, name, _ in used if name.endswith(".mp3") and name in MUSIC}
+        for where, name, marks in used:
+            if marks < 2 and name in music:
+                # The title's music may follow the title: the page starts it when it arrives.
+                add("chooser", name)
+            elif marks < 2:
                 add(("title", "chooser")[marks], name)
             elif where in ("LevelScreen", scene):
                 add(part, name)
