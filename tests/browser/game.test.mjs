@@ -315,6 +315,8 @@ describe('web build', { concurrency: false }, () => {
       await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
       // The worker keeps the first build, or fetches a newer one, behind the game.
       await waitForKept(page, settle, SLOW);
+      // What the browser fetches on its own for the page (its icons) counts to this visit.
+      await page.waitForTimeout(1500);
       const build = await page.evaluate(() => window.tiplowBuild.version);
       await page.close();
       assert.deepEqual(problems, []);
