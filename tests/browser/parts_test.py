@@ -39,19 +39,19 @@ for i, (part, scene, button) in enumerate(trace_parts.ACTIVITIES):
         problems.append("%s: runner exited with %d: %s" % (part, run.returncode, run.stderr[-500:]))
         continue
     # What a scene lacks is logged as it is built, in the frames before its "scene" event:
-    # those lines belong to the scene that starts, not to the activity being left.
-    where, reached, lacking = None, False, []
+    # those lines belong to the scene that starts, not to the one being left.
+    where, reached, lacking = None, False, []  # lacking: [scene, t, text]
     for line in run.stdout.splitlines():
         event = json.loads(line)
         if event["ev"] == "scene":
-            lacking = [(t, text) for t, text in lacking if t < event["t"] - trace_parts.SWITCH_FRAMES]
-            problems.extend("%s: %s" % (part, text) for _, text in lacking)
-            lacking = []
             where = event["name"]
             reached = reached or where == scene
-        elif where == scene and event["ev"] == "log" and "not found" in event["text"]:
-            lacking.append((event["t"], event["text"]))
-    problems.extend("%s: %s" % (part, text) for _, text in lacking)
+            for row in lacking:
+                if row[1] >= event["t"] - trace_parts.SWITCH_FRAMES:
+                    row[0] = where
+        elif event["ev"] == "log" and "not found" in event["text"]:
+            lacking.append([where, event["t"], event["text"]])
+    problems.extend("%s: %s" % (part, text) for where, _, text in lacking if where == scene)
     if not reached:
         problems.append("%s: %s never opened" % (part, scene))
 print("\n".join(problems) or "parts: each activity plays from its own group")
