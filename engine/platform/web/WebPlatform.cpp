@@ -32,8 +32,9 @@ constexpr const char* kCanvas = "#canvas";
 // The mouse is one more finger, with an id no browser gives a touch point.
 constexpr int kMouseFinger = -1;
 // Drawn at the screen's own density, so lines stay sharp on 3x phones; above 3 no eye tells
-// the difference and the frame's memory grows with the square (a 390 x 844 phone at 3: 3.9
-// million pixels, 16 MB for the colour buffer and its presented copy; at 2: 7 MB).
+// the difference and the frame's memory grows with the square. A 390 x 844 phone's 390 x 585
+// canvas at 3 is 1170 x 1755 pixels: 8.2 MB a colour buffer, about 16 MB with the copy the
+// browser presents (at 2: 3.7 MB, 7.3 MB); an 820 x 1180 tablet at 2: 14 MB a buffer, as before.
 constexpr double kMaxPixelRatio = 3.0;
 constexpr int kMaxFrameSide = 4096;
 // A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
