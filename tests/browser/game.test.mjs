@@ -333,7 +333,9 @@ describe('web build', { concurrency: false }, () => {
       assert.ok(bytes(first.sent) <= 4e6, `the first visit sent ${bytes(first.sent)} bytes`);
       const second = await visit(context, original.version);
       assert.deepEqual(gameFiles(second.sent), []);
-      assert.ok(bytes(second.sent) < 10000, JSON.stringify(second.sent));
+      // The worker asks which build the server has; the browser checks the worker's script.
+      assert.deepEqual(second.sent.filter((s) => !['/version.json', '/sw.js'].includes(s.path)), []);
+      assert.ok(bytes(second.sent) < 20000, JSON.stringify(second.sent));
 
       // A rebuild that changes the program only: the next visit still plays the kept build and
       // fetches the new program alone behind it; the one after plays the new build.

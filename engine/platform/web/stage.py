@@ -3,6 +3,7 @@ its content (name.<16 hex of its SHA-256>.ext), so a kept copy is always right a
 only downloads what changed:
 
   index.html, sw.js, build.json     entry points: the current page, its worker, the build's list
+  version.json                      the current build's version, which a kept game asks for
   page.<h>.html                     the same page under its content name (what the worker keeps)
   build.<version>.json              the build's list under its version (what the page reads)
   tiplow.<h>.js / .wasm             the program
@@ -21,7 +22,6 @@ import re
 import sys
 import zlib
 
-ENTRY = ("index.html", "sw.js", "build.json")
 # Content names of this build and of every earlier layout; anything else is left alone.
 HASHED = re.compile(r"^((tiplow|first|rest|p|page|build|manifest|icon-[a-z0-9-]+)\.[0-9a-f]{16}"
                     r"\.(js|wasm|data|html|json|webmanifest|png))$|^(tiplow\.(js|wasm|data))$")
@@ -272,8 +272,11 @@ def main(argv=None):
             os.remove(os.path.join(args.out, old))
     write_if_changed(os.path.join(args.out, "sw.js"), worker)
     write_if_changed(os.path.join(args.out, "index.html"), page)
-    # Written last: a server never names files that are not there yet.
+    # Written last: a server never names files that are not there yet. version.json is what a
+    # kept game asks at every start (a few bytes); build.json the same build's whole list.
     write_if_changed(os.path.join(args.out, "build.json"), listing)
+    write_if_changed(os.path.join(args.out, "version.json"),
+                     (json.dumps({"version": version}) + "\n").encode())
     total = sum(len(d) for d in served.values())
     print("stage: version %s; js %d, wasm %d, pack %d bytes in %d chunks (%s); %d bytes served"
           % (version, len(served[js]), len(wasm_data), sum(c["bytes"] for c in chunks), len(chunks),

@@ -133,14 +133,19 @@ let updating = null;
 function update() {
   if (updating) return updating;
   updating = (async () => {
-    const answer = await fetch(scoped('build.json'), { cache: 'no-store' });
+    // A few bytes say which build the server has; its list is fetched only when it is new.
+    const answer = await fetch(scoped('version.json'), { cache: 'no-store' });
     if (!answer.ok) return;
-    const next = await answer.json();
+    const { version } = await answer.json();
     const current = await readState('current.json');
-    if (current && current.version === next.version) {
+    if (current && current.version === version) {
       await writeState('next.json', null);
       return;
     }
+    const listing = await fetch(scoped('build.' + version + '.json'), { cache: 'no-store' });
+    if (!listing.ok) return;
+    const next = await listing.json();
+    if (next.version !== version) return;
     await writeState('next.json', next);
     await bringIn(next);
   })().catch(() => {}).finally(() => { updating = null; });
