@@ -267,7 +267,7 @@ def main(argv=None):
     for old in os.listdir(args.out):
         if HASHED.match(old) and old not in served:
             os.remove(os.path.join(args.out, old))
-    for old in ("first-part.txt", "manifest.webmanifest"):
+    for old in ("manifest.webmanifest",):  # an earlier layout's fixed-name manifest
         if os.path.exists(os.path.join(args.out, old)):
             os.remove(os.path.join(args.out, old))
     write_if_changed(os.path.join(args.out, "sw.js"), worker)
