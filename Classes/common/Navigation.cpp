@@ -2,6 +2,9 @@
 #include "Classes/common/Navigation.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Classes/common/ActivityRegistry.h"
@@ -27,11 +30,24 @@ void Navigation::toTitle() { show(ActivityRegistry::game().title, "title"); }
 void Navigation::toChooser() { show(ActivityRegistry::game().chooser, "chooser"); }
 
 bool Navigation::openActivity(int activity, const std::function<void()>& beforeLeaving) {
-    tiplow::RefPtr<tiplow::Scene> next = ActivityRegistry::create(activity);
-    if (!next) return false;
-    if (beforeLeaving) beforeLeaving();
-    tiplow::Engine::get().director().replaceScene(next.get());
-    return true;
+    if (!ActivityRegistry::has(activity)) {
+        (void)ActivityRegistry::create(activity);  // logs that there is none
+        return false;
+    }
+    auto open = [activity, beforeLeaving] {
+        tiplow::RefPtr<tiplow::Scene> next = ActivityRegistry::create(activity);
+        if (!next) return false;
+        if (beforeLeaving) beforeLeaving();
+        tiplow::Engine::get().director().replaceScene(next.get());
+        return true;
+    };
+    // A streamed pack may not hold the activity's art yet: the platform then holds input and
+    // shows its waiting animation, and the scene is built once the art is in. Everywhere else
+    // the call runs at once and its result is the answer.
+    auto opened = std::make_shared<std::optional<bool>>();
+    tiplow::Engine::get().whenPartPresent("activity-" + std::to_string(activity),
+                                          [open, opened] { *opened = open(); });
+    return opened->value_or(true);
 }
 
 int Navigation::neighbour(int activity, int step) {

@@ -14,7 +14,8 @@ public:
     static void toChooser();
     // Builds the activity's scene; when there is one, runs `beforeLeaving` and replaces the
     // running scene with it. False (logged by the registry) when the activity has no scene:
-    // nothing else happens.
+    // nothing else happens. Where the activity's art is still on its way, all of this waits for
+    // it and the answer is true.
     static bool openActivity(int activity, const std::function<void()>& beforeLeaving = {});
 
     // The activity `step` places (±1) from `activity` on the walk; the walk stops at its ends.

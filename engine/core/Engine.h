@@ -74,6 +74,17 @@ public:
         return it == options_.end() ? std::string() : it->second;
     }
 
+    // Runs `then` once the named group of the asset pack ("activity-2") is present. Where the
+    // whole pack is there from the start (headless, desktop) that is at once, inside this
+    // call; a platform that streams its pack installs a waiter that may run it later, on the
+    // main thread, and shows the child that something is coming meanwhile.
+    using PartWaiter = std::function<void(const std::string& part, std::function<void()> then)>;
+    void whenPartPresent(const std::string& part, std::function<void()> then) {
+        if (partWaiter_) partWaiter_(part, std::move(then));
+        else if (then) then();
+    }
+    void setPartWaiter(PartWaiter waiter) { partWaiter_ = std::move(waiter); }
+
     void setLogSink(LogSink sink) { logSink_ = std::move(sink); }
     void setMessageBoxSink(MessageBoxSink sink) { messageBoxSink_ = std::move(sink); }
     [[nodiscard]] const LogSink& logSink() const { return logSink_; }
@@ -89,6 +100,7 @@ private:
     std::map<std::string, std::string> options_;
     LogSink logSink_;
     MessageBoxSink messageBoxSink_;
+    PartWaiter partWaiter_;
 };
 
 }  // namespace tiplow

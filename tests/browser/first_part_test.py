@@ -1,5 +1,5 @@
-"""The web page's first part of the pack is enough for the splash and the idle title: the
-headless runner, given only those files, plays 20 s without asking for another."""
+"""The web page's first group of the pack (parts.txt's [title]) is enough for the splash and the
+idle title: the headless runner, given only those files, plays 20 s without asking for another."""
 import json
 import os
 import shutil
@@ -8,8 +8,14 @@ import sys
 import tempfile
 
 runner, pack, listing = sys.argv[1:4]
+first, group = [], None
 with open(listing, encoding="utf-8") as f:
-    first = [l.rstrip("\n") for l in f if l.strip() and not l.startswith("#")]
+    for line in f:
+        line = line.rstrip("\n")
+        if line.startswith("["):
+            group = line
+        elif line.strip() and not line.startswith("#") and group == "[title]":
+            first.append(line)
 with tempfile.TemporaryDirectory(prefix="tiplow-first-") as tmp:
     only = os.path.join(tmp, "pack")
     os.makedirs(only)
@@ -24,7 +30,8 @@ for line in run.stdout.splitlines():
     event = json.loads(line)
     if event["ev"] == "log" and ("not found" in event["text"] or "could not" in event["text"]):
         problems.append(event["text"])
-    if event["ev"] in ("music", "effect") and event["file"] not in first:
+    # Music may follow the title: the page starts it when its file arrives.
+    if event["ev"] == "effect" and event["file"] not in first:
         problems.append("plays %s, which the first part lacks" % event["file"])
     if event["ev"] == "node" and event.get("image") and event["image"] not in first:
         problems.append("shows %s, which the first part lacks" % event["image"])

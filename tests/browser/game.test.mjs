@@ -1,11 +1,8 @@
 // The browser build end to end: loading, the title, play → chooser, the salon, settings, back
 // key, background and offline play, in Debian's Chromium against the build served on loopback.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -13,6 +10,7 @@ import {
   waitForFirstFrame, waitForLog, SLOW,
 } from './harness.mjs';
 import { recordingEndpoint, serve } from './server.mjs';
+import { buildOf, copySite, restage, waitForKept } from './site.mjs';
 
 const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const PLAY = [261.3, 465.1];        // the title's play button, once it has bounced in
@@ -58,7 +56,7 @@ describe('web build', { concurrency: false }, () => {
     assert.equal(progress.done, true);
     // The bar counts what the first picture waits for: the program and the pack's first part.
     const build = JSON.parse(readFileSync(join(WEB_DIR, 'build.json'), 'utf8'));
-    assert.equal(progress.total, build.wasm_bytes + build.parts[0].bytes);
+    assert.equal(progress.total, build.wasm_bytes + build.groups[0].chunks.reduce((n, c) => n + build.chunks[c].bytes, 0));
     assert.equal(progress.loaded, progress.total);
     assert.equal(await page.locator('#bar').evaluate((e) => e.style.width), '100%');
     await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
@@ -305,19 +303,20 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('each file crosses the network once; a later visit fetches only the version; a rebuild only what changed', async () => {
-    const site = mkdtempSync(join(tmpdir(), 'tiplow-site-'));
-    cpSync(WEB_DIR, site, { recursive: true });
+    const site = copySite(WEB_DIR);
     // No validators and no compression: only the worker can spare a download.
     const bare = await serve(site);
     const gameFiles = (list) => list.filter((s) => /\.[0-9a-f]{16}\.(js|wasm|data)$/.test(s.path));
     const bytes = (list) => list.reduce((n, s) => n + s.bytes, 0);
-    const visit = async (context) => {
+    const visit = async (context, settle) => {
       const from = bare.sent.length;
       const { page, problems } = await open(context, bare.url);
       await waitForEvent(page, { ev: 'scene', name: 'MainView' });
       await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
-      // The worker switches to a completed build in the background.
-      await page.waitForTimeout(1000);
+      // The worker keeps the first build, or fetches a newer one, behind the game.
+      await waitForKept(page, settle, SLOW);
+      // What the browser fetches on its own for the page (its icons) counts to this visit.
+      await page.waitForTimeout(1500);
       const build = await page.evaluate(() => window.tiplowBuild.version);
       await page.close();
       assert.deepEqual(problems, []);
@@ -325,41 +324,34 @@ describe('web build', { concurrency: false }, () => {
     };
     try {
       const context = await phoneContext(browser);
-      const first = await visit(context);
+      const original = buildOf(site);
+      const first = await visit(context, original.version);
       const names = gameFiles(first.sent).map((s) => s.path).sort();
-      assert.equal(names.length, 4, JSON.stringify(first.sent));
-      assert.equal(new Set(names).size, 4, 'no game file twice');
+      assert.equal(names.length, 2 + original.chunks.length, JSON.stringify(first.sent));
+      assert.equal(new Set(names).size, names.length, 'no game file twice');
       // A family's first visit stays light: page, worker, program and pack within 4 MB.
       assert.ok(bytes(first.sent) <= 4e6, `the first visit sent ${bytes(first.sent)} bytes`);
-      const second = await visit(context);
+      const second = await visit(context, original.version);
       assert.deepEqual(gameFiles(second.sent), []);
-      assert.ok(bytes(second.sent) < 10000, JSON.stringify(second.sent));
+      // The worker asks which build the server has; the browser checks the worker's script.
+      assert.deepEqual(second.sent.filter((s) => !['/version.json', '/sw.js'].includes(s.path)), []);
+      assert.ok(bytes(second.sent) < 20000, JSON.stringify(second.sent));
 
-      // A rebuild that changes the program only: the next visit takes the new program alone.
-      const program = mkdtempSync(join(tmpdir(), 'tiplow-program-'));
-      const build = JSON.parse(readFileSync(join(site, 'build.json'), 'utf8'));
-      cpSync(join(site, build.js), join(program, 'tiplow.js'));
-      cpSync(join(site, build.wasm), join(program, 'tiplow.wasm'));
-      appendFileSync(join(program, 'tiplow.js'), '\n// rebuilt\n');
-      const source = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-      const pack = mkdtempSync(join(tmpdir(), 'tiplow-pack-'));
-      execFileSync('/usr/bin/python3', ['-B', join(source, 'tests', 'browser', 'unpack.py'), site, pack]);
-      execFileSync('/usr/bin/python3', ['-B', join(source, 'engine', 'platform', 'web', 'stage.py'),
-        '--program', program, '--pack', pack, '--page', site,
-        '--first', join(source, 'engine', 'platform', 'web', 'first-part.txt'), '--out', site]);
-      rmSync(program, { recursive: true });
-      rmSync(pack, { recursive: true });
-      const third = await visit(context);
-      assert.notEqual(third.build, first.build, 'the new build plays on the next visit');
-      assert.deepEqual(gameFiles(third.sent).map((s) => s.path), ['/' + JSON.parse(readFileSync(join(site, 'build.json'), 'utf8')).js]);
-      const fourth = await visit(context);
-      assert.equal(fourth.build, third.build);
+      // A rebuild that changes the program only: the next visit still plays the kept build and
+      // fetches the new program alone behind it; the one after plays the new build.
+      const rebuilt = restage(site, { program: true });
+      const third = await visit(context, rebuilt.version);
+      assert.equal(third.build, first.build, 'the kept build plays while the new one comes in');
+      assert.deepEqual(gameFiles(third.sent).map((s) => s.path), ['/' + rebuilt.js]);
+      const fourth = await visit(context, rebuilt.version);
+      assert.equal(fourth.build, rebuilt.version, 'the new build plays on the next start');
       assert.deepEqual(gameFiles(fourth.sent), []);
 
       // And with the server gone, the kept build still plays.
       await bare.close();
       const offline = await open(context, bare.url);
       await waitForEvent(offline.page, { ev: 'scene', name: 'MainView' });
+      assert.equal(await offline.page.evaluate(() => window.tiplowBuild.version), rebuilt.version);
       await context.close();
       console.log(`# bytes sent: visit 1 ${bytes(first.sent)}, visit 2 ${bytes(second.sent)}, ` +
         `after a rebuild ${bytes(third.sent)}, then ${bytes(fourth.sent)}`);
@@ -376,7 +368,8 @@ describe('web build', { concurrency: false }, () => {
     // Cut the kept first part short, as an interrupted write or a full disk would.
     await page.evaluate(async () => {
       const cache = await caches.open('tiplow-files');
-      const name = new URL(window.tiplowBuild.parts[0].file, location.href).href;
+      const build = window.tiplowBuild;
+      const name = new URL(build.chunks[build.groups[0].chunks[0]].file, location.href).href;
       const kept = new Uint8Array(await (await cache.match(name)).arrayBuffer());
       await cache.put(name, new Response(kept.slice(0, kept.length >> 1)));
     });

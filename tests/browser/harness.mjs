@@ -9,8 +9,7 @@ export const SLOW = Number(process.env.TIPLOW_BROWSER_TIMEOUT_MS || 60000);
 const DESIGN_W = 768;
 const DESIGN_H = 1024;
 
-export async function launch(extraArgs = []) {
-  if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
+function chromiumArgs(extraArgs) {
   const args = [
     // The network is closed here: nothing may phone home or wait for it.
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -23,15 +22,26 @@ export async function launch(extraArgs = []) {
   ];
   // Chromium's sandbox refuses to start as root; a normal user keeps it.
   if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+  return args;
+}
+
+export async function launch(extraArgs = []) {
+  if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: chromiumArgs(extraArgs) });
+}
+
+// A browser with a profile in `dir` (a context that is not private), with context `options`.
+export async function launchPersistent(dir, options = {}) {
+  if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
+  return chromium.launchPersistentContext(dir, { executablePath: CHROMIUM, headless: true, args: chromiumArgs([]), ...options });
 }
 
 // A phone in portrait: touch input, a high-density screen. serviceWorkers: 'block' for a
 // browser that runs none.
-export async function phoneContext(browser, { serviceWorkers = 'allow' } = {}) {
+export async function phoneContext(browser, { serviceWorkers = 'allow', deviceScaleFactor = 2 } = {}) {
   return browser.newContext({
     viewport: { width: 390, height: 640 },
-    deviceScaleFactor: 2,
+    deviceScaleFactor,
     isMobile: true,
     hasTouch: true,
     serviceWorkers,
@@ -41,6 +51,8 @@ export async function phoneContext(browser, { serviceWorkers = 'allow' } = {}) {
 // Opens the page and records what the tests check: console errors and uncaught exceptions.
 export async function open(context, url) {
   const page = await context.newPage();
+  // The page keeps its whole event log only when one is there before it runs.
+  await page.addInitScript(() => { window.tiplowEvents = []; });
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);

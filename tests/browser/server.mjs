@@ -14,16 +14,24 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// Serves `root` on an ephemeral port; resolves to { url, sent, setRoot(dir), close() }. Every
-// answer says "no-cache" and carries no validator (no Last-Modified, no ETag), so the browser's
-// own cache can never answer: what crosses the network is up to the page and its worker.
-// `sent` lists each answer's path and body bytes, in order.
+// Serves `root` on an ephemeral port; resolves to { url, sent, setRoot(dir), close(), ... }.
+// Every answer says "no-cache" and carries no validator (no Last-Modified, no ETag), so the
+// browser's own cache can never answer: what crosses the network is up to the page and its
+// worker. `sent` lists each answer's path, body bytes, status and whether it was cut, in order.
+// A test can break the connection: `cut(pattern, bytes)` drops the connection of every answer
+// whose path matches once that many bytes of it are sent; `offline(true)` drops every request;
+// `hold(pattern)` keeps matching answers back until the returned function is called. A Range
+// request for the rest of a file is answered 206, as servers that let downloads resume do.
 // With `bitsPerSecond`, every answer shares one link of that speed (a slow connection that
 // the service worker's own requests also cross, unlike the browser's network emulation).
 export async function serve(root, { bitsPerSecond = 0 } = {}) {
   let base = normalize(root + sep);
   const sent = [];
+  const started = performance.now();
   let linkFreeAt = 0;
+  const cuts = [];
+  const holds = [];
+  let dropAll = false;
   const paced = async (response, body) => {
     const CHUNK = 16384;
     for (let at = 0; at < body.length; at += CHUNK) {
@@ -37,19 +45,43 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
   const server = createServer(async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      if (dropAll) {
+        sent.push({ path, bytes: 0, status: 0, cut: true });
+        request.socket.destroy();
+        return;
+      }
+      for (const h of holds) if (h.pattern.test(path)) await h.gate;
       let file = normalize(join(base, path));
       if (!file.startsWith(base)) throw new Error('outside the root');
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
-      const body = await readFile(file);
-      response.writeHead(200, {
+      let body = await readFile(file);
+      const headers = {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
-      });
+        'Accept-Ranges': 'bytes',
+      };
+      let status = 200;
+      const range = /^bytes=(\d+)-$/.exec(request.headers.range || '');
+      if (range && Number(range[1]) < body.length) {
+        status = 206;
+        headers['Content-Range'] = `bytes ${range[1]}-${body.length - 1}/${body.length}`;
+        body = body.subarray(Number(range[1]));
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(status, headers);
+      const cut = request.method === 'HEAD' ? null : cuts.find((c) => c.pattern.test(path));
+      if (cut) {
+        // Part of the answer, a moment for it to reach the reader, then the connection breaks.
+        await new Promise((resolve) => response.write(body.subarray(0, Math.min(cut.bytes, body.length - 1)), resolve));
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        sent.push({ path, bytes: Math.min(cut.bytes, body.length - 1), status, cut: true });
+        request.socket.destroy();
+        return;
+      }
       if (request.method === 'HEAD') response.end();
       else if (bitsPerSecond > 0) await paced(response, body);
       else response.end(body);
-      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length });
+      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length, status, ms: Math.round(performance.now() - started) });
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');
@@ -61,6 +93,15 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
     url: `http://127.0.0.1:${port}/`,
     sent,
     setRoot: (dir) => { base = normalize(dir + sep); },
+    cut: (pattern, bytes) => { cuts.length = 0; if (pattern) cuts.push({ pattern, bytes }); },
+    offline: (on) => { dropAll = on; if (on) server.closeAllConnections?.(); },
+    hold: (pattern) => {
+      let release;
+      const gate = new Promise((resolve) => { release = resolve; });
+      const h = { pattern, gate };
+      holds.push(h);
+      return () => { holds.splice(holds.indexOf(h), 1); release(); };
+    },
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(resolve); }),
   };
 }

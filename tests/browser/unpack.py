@@ -1,5 +1,5 @@
-"""Writes the files of a staged web build's pack parts back into a folder, with a manifest, so a
-test can restage the same pack (the browser test's rebuild)."""
+"""Writes the files of a staged web build's pack chunks back into a folder, with a manifest, so a
+test can restage the same pack (the browser tests' rebuilds)."""
 import json
 import os
 import sys
@@ -8,8 +8,8 @@ site, out = sys.argv[1], sys.argv[2]
 with open(os.path.join(site, "build.json"), encoding="utf-8") as f:
     build = json.load(f)
 records = []
-for part in build["parts"]:
-    with open(os.path.join(site, part["file"]), "rb") as f:
+for chunk in build["chunks"]:
+    with open(os.path.join(site, chunk["file"]), "rb") as f:
         data = f.read()
     length = int.from_bytes(data[:4], "little")
     body = data[4 + length:]

@@ -76,6 +76,12 @@ EM_JS(void, tiplowAudioPlayEffect, (const char* name, unsigned id, int loop), {
     const audio = Module.tiplowAudio;
     const entry = audio.files.get(UTF8ToString(name));
     if (!entry || entry.failed) return;
+    // A one-shot sound asked for while the browser holds audio locked (no tap yet, or a hidden
+    // tab) belongs to that moment: dropped, not played late when the lock goes.
+    if (!loop && audio.ctx.state !== 'running') {
+        audio.dropped = (audio.dropped || 0) + 1;
+        return;
+    }
     const start = () => {
         if (!audio.playing.has(id)) return;  // stopped while decoding
         const source = audio.ctx.createBufferSource();
@@ -187,14 +193,25 @@ void WebSoundEngine::setEffectsVolume(float volume) {
 
 void WebSoundEngine::playMusic(const std::string& file, bool loop) {
     reporter_.playMusic(file, loop);
+    musicWaiting_.clear();
     if (ensureLoaded(file)) {
         tiplowAudioPlayMusic(file.c_str(), loop ? 1 : 0);
     } else {
         tiplowAudioStopMusic();
+        musicWaiting_ = file;
+        musicWaitingLoops_ = loop;
     }
 }
 
+void WebSoundEngine::filesArrived() {
+    missing_.clear();
+    if (musicWaiting_.empty() || !ensureLoaded(musicWaiting_)) return;
+    tiplowAudioPlayMusic(musicWaiting_.c_str(), musicWaitingLoops_ ? 1 : 0);
+    musicWaiting_.clear();
+}
+
 void WebSoundEngine::stopMusic() {
+    musicWaiting_.clear();
     reporter_.stopMusic();
     tiplowAudioStopMusic();
 }

@@ -32,6 +32,10 @@ public:
     void setMusicVolume(float volume) override;
     [[nodiscard]] float musicVolume() const override { return reporter_.musicVolume(); }
 
+    // More of the pack has arrived (the page streams it): a file that was missing may be there
+    // now, and music asked for before its file came starts (a loop has no moment to miss).
+    void filesArrived();
+
 private:
     // True when the page has (or is decoding) the file; a file that cannot be read is logged
     // once and plays as silence.
@@ -42,6 +46,8 @@ private:
     NullSoundEngine reporter_;
     std::set<std::string> loaded_;
     std::set<std::string> missing_;
+    std::string musicWaiting_;  // music asked for while its file was missing ("" when none)
+    bool musicWaitingLoops_ = false;
 };
 
 }  // namespace tiplow

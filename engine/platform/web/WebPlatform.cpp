@@ -17,7 +17,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Texture.h"
-#include "engine/host/null/NullHostCalls.h"
+#include "engine/host/web/WebHostCalls.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/web/FetchHttpClient.h"
 #include "engine/render/gl/GLLinkedProcs.h"
@@ -31,9 +31,11 @@ constexpr const char* kPackFolder = "/assets";
 constexpr const char* kCanvas = "#canvas";
 // The mouse is one more finger, with an id no browser gives a touch point.
 constexpr int kMouseFinger = -1;
-// Beyond twice the CSS resolution the picture gains nothing a child could see, and software
-// WebGL would slow down.
-constexpr double kMaxPixelRatio = 2.0;
+// Drawn at the screen's own density, so lines stay sharp on 3x phones; above 3 no eye tells
+// the difference and the frame's memory grows with the square. A 390 x 844 phone's 390 x 585
+// canvas at 3 is 1170 x 1755 pixels: 8.2 MB a colour buffer, about 16 MB with the copy the
+// browser presents (at 2: 3.7 MB, 7.3 MB); an 820 x 1180 tablet at 2: 14 MB a buffer, as before.
+constexpr double kMaxPixelRatio = 3.0;
 constexpr int kMaxFrameSide = 4096;
 // A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
@@ -43,8 +45,10 @@ tiplow::web::WebPlatform* thePlatform = nullptr;
 EM_JS(void, tiplowPageEvent, (const char* json), {
     const event = JSON.parse(UTF8ToString(json));
     const log = window.tiplowEvents || (window.tiplowEvents = []);
-    // A long session must not grow the log without bound; the tests read the recent part.
-    if (log.length >= 50000) log.splice(0, 10000);
+    // The title and chooser call the host every frame: a page left open must not grow its log.
+    // A test that reads the log (window.tiplowKeepEvents) keeps a long one; a player's page
+    // keeps the latest few hundred.
+    if (window.tiplowKeepEvents ? log.length >= 50000 : log.length >= 400) log.splice(0, log.length >> 2);
     log.push(event);
     if (event.ev === 'log') console.log('[tiplow] ' + event.text);
     if (Module.onTiplowEvent) Module.onTiplowEvent(event);
@@ -77,23 +81,52 @@ EM_JS(void, tiplowCanvasMetrics, (double* out), {
     HEAPF64[at + 4] = window.devicePixelRatio || 1;
 });
 
-// The browser's back button: an extra history entry that each press consumes and we put back.
-// Also the page's handle on the diagnostics commands (Module.tiplowCommand("settings")).
+// The browser's back button: an extra history entry that each press consumes and we put back,
+// unless the game asked to leave (the title's back), when the browser goes on back.
+// Also the page's handles on the diagnostics commands (Module.tiplowCommand("settings")) and
+// on the pack's arrival (Module.tiplowPartPresent("activity-2")).
 EM_JS(void, tiplowInstallPageHooks, (), {
     const guard = { tiplow: 'back-guard' };
     history.pushState(guard, "");
     window.addEventListener('popstate', () => {
+        Module.tiplowInBack = true;
+        Module.tiplowLeaving = false;
         Module._tiplowWebBack();
-        history.pushState(guard, "");
+        Module.tiplowInBack = false;
+        if (Module.tiplowLeaving) history.back();
+        else history.pushState(guard, "");
     });
-    Module.tiplowCommand = (name) => {
+    const withText = (name, call) => {
         const size = lengthBytesUTF8(name) + 1;
         const text = _malloc(size);
         stringToUTF8(name, text, size);
-        const known = Module._tiplowWebCommand(text);
+        const result = call(text);
         _free(text);
-        return known === 1;
+        return result;
     };
+    Module.tiplowPartPresent = (name) => withText(name, (text) => Module._tiplowWebPartPresent(text));
+    Module.tiplowCommand = (name) => withText(name, (text) => Module._tiplowWebCommand(text)) === 1;
+    if (Module.onGameStarted) Module.onGameStarted();
+});
+
+// From the back button, the history listener goes on back; from a key, past the guard entry.
+EM_JS(void, tiplowLeavePage, (), {
+    Module.tiplowLeaving = true;
+    if (!Module.tiplowInBack) history.go(-2);
+});
+
+EM_JS(int, tiplowPagePartPresent, (const char* name), {
+    // A page that does not stream its pack has every part.
+    const pack = window.tiplowPack;
+    return !pack || pack.isPresent(UTF8ToString(name)) ? 1 : 0;
+});
+
+EM_JS(void, tiplowPageWantPart, (const char* name), {
+    if (window.tiplowPack) window.tiplowPack.want(UTF8ToString(name));
+});
+
+EM_JS(void, tiplowPageWaiting, (int on), {
+    if (Module.onWaiting) Module.onWaiting(!!on);
 });
 
 using tiplow::web::WebPlatform;
@@ -126,9 +159,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebBack() {
     if (thePlatform != nullptr) thePlatform->backKey();
 }
 
-// Called by the page once the rest of the pack is in the file system.
-extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebPackComplete() {
-    if (thePlatform != nullptr) thePlatform->packComplete();
+// Called by the page once every chunk of a group of the pack is in the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void tiplowWebPartPresent(const char* part) {
+    if (thePlatform != nullptr) thePlatform->partPresent(part);
 }
 
 // Diagnostics from the page (the browser tests): "settings" or "globals" puts one event of
@@ -167,6 +200,7 @@ WebPlatform::WebPlatform(Options options) : options_(std::move(options)) {}
 WebPlatform::~WebPlatform() {
     if (thePlatform == this) thePlatform = nullptr;
     Engine& engine = Engine::get();
+    engine.setPartWaiter(nullptr);
     engine.director().end();
     app_.reset();
     engine.setEventSink(nullptr);
@@ -330,13 +364,15 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     EngineServices services;
     services.settings = std::make_unique<LocalStorageSettings>();
     if (WebSoundEngine::available()) {
-        services.sound = std::make_unique<WebSoundEngine>();
+        auto sound = std::make_unique<WebSoundEngine>();
+        webSound_ = sound.get();
+        services.sound = std::move(sound);
     } else {
         log("sound: this browser has no Web Audio; the game plays silent");
         services.sound = std::make_unique<NullSoundEngine>();
     }
     services.http = std::make_unique<FetchHttpClient>();
-    services.host = std::make_unique<NullHostCalls>();
+    services.host = std::make_unique<WebHostCalls>([this] { leavePage(); });
     engine.install(std::move(services));
 
     // The pack is preloaded into the page's file system; there is no drop-in folder here.
@@ -358,7 +394,12 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
         sink_.emit({{"ev", "scene"}, {"name", name}});
     });
 
+    engine.setPartWaiter([this](const std::string& part, std::function<void()> then) {
+        waitForPart(part, std::move(then));
+    });
     thePlatform = this;
+    // The page may have mounted the chooser's chunks before the program ran.
+    chooserPresent_ = tiplowPagePartPresent("chooser") != 0;
     pollInput();
     app_ = std::move(app);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
@@ -387,6 +428,13 @@ void WebPlatform::frame() {
     lastTime_ = t;
 
     Engine& engine = Engine::get();
+    if (waitingOver_) {
+        // Outside any input or page call-back, as a touch would have opened it.
+        waitingOver_ = false;
+        waitingFor_.clear();
+        tiplowPageWaiting(0);
+        if (auto then = std::move(whenThere_)) then();
+    }
     engine.director().mainLoop(float(dt));
     engine.sound().update();
     if (contextLost_ || !renderer_) return;
@@ -413,11 +461,16 @@ void WebPlatform::touches(Phase phase, const TouchPoints& points) {
     TouchPoints kept;
     for (const auto& point : points) {
         const auto it = std::find(swallowed_.begin(), swallowed_.end(), point.first);
-        if (phase == Phase::Began && !packComplete_) {
+        if (phase == Phase::Began && (!chooserPresent_ || !waitingFor_.empty())) {
+            // Something is on its way: the touch shows that, and counts for nothing.
             if (it == swallowed_.end()) swallowed_.push_back(point.first);
+            tiplowPageWaiting(1);
         } else if (it != swallowed_.end()) {
             // The rest of a touch the game never saw begin stays unseen too.
-            if (phase == Phase::Ended || phase == Phase::Cancelled) swallowed_.erase(it);
+            if (phase == Phase::Ended || phase == Phase::Cancelled) {
+                swallowed_.erase(it);
+                if (waitingFor_.empty() && swallowed_.empty()) tiplowPageWaiting(0);
+            }
         } else {
             kept.push_back(point);
         }
@@ -447,14 +500,31 @@ bool WebPlatform::command(const std::string& name) {
 }
 
 void WebPlatform::backKey() {
-    if (dispatcher_ != nullptr && !hidden_ && packComplete_) dispatcher_->backKey();
+    if (dispatcher_ != nullptr && !hidden_ && chooserPresent_ && waitingFor_.empty()) dispatcher_->backKey();
 }
 
-void WebPlatform::packComplete() {
-    if (packComplete_) return;
-    packComplete_ = true;
-    sink_.emit({{"ev", "pack_complete"}});
+void WebPlatform::partPresent(const std::string& part) {
+    sink_.emit({{"ev", "part_present"}, {"part", part}});
+    if (webSound_ != nullptr) webSound_->filesArrived();
+    if (part == "chooser") chooserPresent_ = true;
+    if (!waitingFor_.empty() && part == waitingFor_) waitingOver_ = true;
 }
+
+void WebPlatform::waitForPart(const std::string& part, std::function<void()> then) {
+    if (tiplowPagePartPresent(part.c_str()) != 0 || !waitingFor_.empty()) {
+        // Present, or a name the page does not know; a second wait cannot start while the
+        // first holds input, so it would be a call from outside a touch: run it as it is.
+        if (then) then();
+        return;
+    }
+    sink_.emit({{"ev", "waiting"}, {"part", part}});
+    waitingFor_ = part;
+    whenThere_ = std::move(then);
+    tiplowPageWantPart(part.c_str());
+    tiplowPageWaiting(1);
+}
+
+void WebPlatform::leavePage() { tiplowLeavePage(); }
 
 void WebPlatform::visibility(bool hidden) {
     if (hidden == hidden_) return;
@@ -462,6 +532,7 @@ void WebPlatform::visibility(bool hidden) {
     if (hidden) {
         mouseDown_ = false;
         swallowed_.clear();
+        if (waitingFor_.empty()) tiplowPageWaiting(0);
         if (dispatcher_ != nullptr) dispatcher_->cancelAllTouches();
         if (app_) app_->applicationDidEnterBackground();
     } else {

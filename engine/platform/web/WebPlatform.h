@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace tiplow {
 class GLRenderer;
 class TouchDispatcher;
+class WebSoundEngine;
 }
 
 namespace tiplow::web {
@@ -38,7 +40,7 @@ public:
 // The platform's hooks, in the order every platform implements them:
 //   createFrame()  the drawing surface and its GL context (false: cannot run)
 //   pollInput()    here: html5 call-backs registered once, delivered as the browser fires them
-//   frame size     the canvas's CSS size times the pixel ratio, re-read every frame
+//   frame size     the canvas's CSS size times the pixel ratio (at most 3), re-read every frame
 //   swap           the browser presents the canvas when the animation frame returns
 //   now()          the page clock, in seconds
 //   quit()         stops the animation frames and tells the page
@@ -65,9 +67,15 @@ public:
     // Input entry points, called from the html5 call-backs.
     void touches(Phase phase, const TouchPoints& points);
     void backKey();
-    // The page has written the second part of the pack into the file system. Until then the
-    // splash and title play but take no input, so the game never asks for a file not yet there.
-    void packComplete();
+    // The page has written every chunk of a group of the pack ("chooser", "activity-2") into
+    // the file system. Until the chooser's is in, the splash and title play but take no input
+    // (a touch shows the waiting animation instead), so the game never asks for a file not yet
+    // there; an activity asked for before its group is in opens when it arrives.
+    void partPresent(const std::string& part);
+    // Engine::whenPartPresent, for a pack that streams.
+    void waitForPart(const std::string& part, std::function<void()> then);
+    // The title's exit request: the browser goes back past the page.
+    void leavePage();
     void visibility(bool hidden);
     // The browser took the WebGL context away (a GPU reset, too many contexts) / gave it back.
     // While it is lost the game runs on undrawn; on its return a new renderer uploads every
@@ -91,6 +99,7 @@ private:
     PageEventSink sink_;
     std::unique_ptr<Application> app_;
     std::unique_ptr<GLRenderer> renderer_;
+    WebSoundEngine* webSound_ = nullptr;  // owned by the engine; null when the page is silent
     int context_ = 0;  // the WebGL context handle
     bool contextLost_ = false;
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
@@ -101,8 +110,11 @@ private:
     bool hidden_ = false;
     bool firstFrameShown_ = false;
     bool mouseDown_ = false;
-    bool packComplete_ = false;
-    std::vector<int> swallowed_;  // fingers that began before the pack was complete
+    bool chooserPresent_ = false;
+    std::string waitingFor_;           // the group an activity waits for ("" when none)
+    std::function<void()> whenThere_;  // run at the start of the frame after it arrives
+    bool waitingOver_ = false;
+    std::vector<int> swallowed_;  // fingers that began while no touch could count
 };
 
 }  // namespace tiplow::web

@@ -1,153 +1,238 @@
-// Offline play and one download per build: every file the page loads passes through here once
-// and is kept; later visits are answered from the kept copies, whatever the server's headers.
+// Offline play and updates that cannot break it. Every file but the entry points is named for
+// its content, so a kept copy is always right. One complete build is "current": a start is
+// answered with its page, and that page asks for its own build's files, so page, program and
+// data always belong together. A newer build is fetched behind the game (resuming where a cut
+// download stopped) and becomes current only once every file of it is kept; the next start
+// plays it and the files no build needs any more are deleted.
 'use strict';
 
-// Files named for their content never change, so a kept copy is always right. build.json
-// names one complete set of them (the build's version); the page and its icon file follow it.
-const FILES = 'tiplow-files';
-const META = 'tiplow-meta';
-const HASHED = /\/(tiplow|first|rest)\.[0-9a-f]{16}\.(js|wasm|data)$/;
-// Navigations (to ./ or index.html, with any query) are answered with the kept index.html.
-const PAGE = ['index.html', 'manifest.webmanifest'];
-// How long a visit waits for the network's build.json before the kept build starts: a new
-// build is taken at once on a good connection, a weak one never holds the start up.
-const VERSION_WAIT_MS = 300;
+const FILES = 'tiplow-files';      // content-named files, by URL
+const STATE = 'tiplow-state';      // current.json, next.json: build lists
+const PARTIAL = 'tiplow-partial';  // the bytes of a cut download, by URL, to resume from
+const CONTENT = /\/((tiplow|p|page|manifest|icon-[a-z0-9-]+)\.([0-9a-f]{16})\.[a-z]+|build\.[0-9a-f]{16}\.json)$/;
+// Layouts of earlier versions of this worker.
+const OLD_CACHES = ['tiplow-meta'];
 
-self.addEventListener('install', (event) => {
-  // The page itself (a few kB) is the one thing the worker fetches on its own: the first
-  // visit's page arrived before the worker existed.
-  event.waitUntil(caches.open(META)
-    .then((cache) => cache.addAll(PAGE.map((p) => new Request(p, { cache: 'no-store' }))))
-    .catch(() => {})
-    .then(() => self.skipWaiting()));
-});
+const scoped = (name) => new URL(name, self.registration.scope).href;
 
+self.addEventListener('install', () => self.skipWaiting());
 self.addEventListener('activate', (event) => {
   event.waitUntil(self.clients.claim());
 });
 
-// Stores a copy; a full quota or an evicted store only costs the offline copy, never the game.
-async function keep(cacheName, request, response) {
-  try {
-    const cache = await caches.open(cacheName);
-    await cache.put(request, response);
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
-
-function namesOf(build) {
-  return [build.js, build.wasm, ...build.parts.map((p) => p.file)];
-}
-
-async function complete(build) {
-  const cache = await caches.open(FILES);
-  for (const name of namesOf(build)) {
-    if (!(await cache.match(new URL(name, self.registration.scope).href))) return false;
-  }
-  return true;
-}
-
-// Makes `build` the kept version once every file it names is kept, and drops files that
-// neither it nor the version before it names.
-async function promoteWhenComplete(build) {
-  if (!(await complete(build))) return false;
-  const meta = await caches.open(META);
-  const before = await meta.match('build.json');
-  const previous = before ? await before.json().catch(() => null) : null;
-  if (previous && previous.version !== build.version) {
-    // The version covers the page too: bring its new copy along with the switch.
-    await meta.addAll(PAGE.map((p) => new Request(p, { cache: 'no-store' }))).catch(() => {});
-  }
-  await keep(META, 'build.json', new Response(JSON.stringify(build), { headers: { 'Content-Type': 'application/json' } }));
-  await keep(META, 'pending.json', new Response('null'));
-  const wanted = new Set([...namesOf(build), ...(previous ? namesOf(previous) : [])]
-    .map((n) => new URL(n, self.registration.scope).href));
-  const files = await caches.open(FILES);
-  for (const request of await files.keys()) {
-    if (!wanted.has(request.url)) await files.delete(request);
-  }
-  return true;
-}
-
-async function pending() {
-  const meta = await caches.open(META);
-  const answer = await meta.match('pending.json');
+async function readState(key) {
+  const answer = await (await caches.open(STATE)).match(key);
   return answer ? answer.json().catch(() => null) : null;
 }
 
-// Brings a newer build's files in behind the running game, then switches to it for the next
-// visit; an interrupted download leaves the kept version whole and is resumed next time.
-async function fetchInBackground(build) {
+async function writeState(key, value) {
+  await (await caches.open(STATE)).put(key, new Response(JSON.stringify(value),
+    { headers: { 'Content-Type': 'application/json' } }));
+}
+
+// The program first, then the pack in the order the page needs it, then the rest.
+function namesOf(build) {
+  const first = [build.js, build.wasm, ...build.chunks.map((c) => c.file)];
+  const others = Object.keys(build.files).filter((n) => !first.includes(n));
+  return [...first, ...others, 'build.' + build.version + '.json'];
+}
+
+async function hex16(bytes) {
+  const hash = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return [...hash.slice(0, 8)].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// A content-named file is right when its bytes hash to its name (the build list: its version,
+// which is not a hash of it, so only its JSON is checked).
+async function intact(name, bytes, expected) {
+  if (expected !== undefined && bytes.length !== expected) return false;
+  const m = /\.([0-9a-f]{16})\.[a-z]+$/.exec(name);
+  if (!m) return false;
+  if (name.startsWith('build.')) {
+    try { return JSON.parse(new TextDecoder().decode(bytes)).version === m[1]; } catch (e) { return false; }
+  }
+  return (await hex16(bytes)) === m[1];
+}
+
+function typeOf(name) {
+  if (name.endsWith('.js')) return 'text/javascript';
+  if (name.endsWith('.wasm')) return 'application/wasm';
+  if (name.endsWith('.html')) return 'text/html; charset=utf-8';
+  if (name.endsWith('.json')) return 'application/json';
+  if (name.endsWith('.webmanifest')) return 'application/manifest+json';
+  if (name.endsWith('.png')) return 'image/png';
+  return 'application/octet-stream';
+}
+
+async function kept(url) {
+  return (await caches.open(FILES)).match(url);
+}
+
+async function complete(build) {
+  const files = await caches.open(FILES);
+  for (const name of namesOf(build)) if (!(await files.match(scoped(name)))) return false;
+  return true;
+}
+
+// Downloads one file into the store, going on from the bytes a cut attempt left (a server
+// that honours Range answers 206 with the rest; any other answer starts it afresh).
+async function fetchResuming(name, expected) {
+  const url = scoped(name);
+  const partials = await caches.open(PARTIAL);
+  const left = await partials.match(url);
+  let have = left ? new Uint8Array(await left.arrayBuffer()) : new Uint8Array(0);
+  const headers = have.length ? { Range: 'bytes=' + have.length + '-' } : {};
+  const response = await fetch(url, { cache: 'no-store', headers });
+  if (response.status === 200) have = new Uint8Array(0);
+  else if (response.status !== 206 || !(response.headers.get('Content-Range') || '').startsWith('bytes ' + have.length + '-')) {
+    throw new Error(name + ': HTTP ' + response.status);
+  }
+  const chunks = [have];
+  let got = have.length;
+  const reader = response.body.getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      got += value.length;
+    }
+  } catch (e) {
+    // Keep what came, for the next try.
+    const sofar = new Uint8Array(got);
+    let at = 0;
+    for (const c of chunks) { sofar.set(c, at); at += c.length; }
+    if (got > have.length) await partials.put(url, new Response(sofar)).catch(() => {});
+    throw e;
+  }
+  const bytes = new Uint8Array(got);
+  let at = 0;
+  for (const c of chunks) { bytes.set(c, at); at += c.length; }
+  await partials.delete(url);
+  if (!(await intact(name, bytes, expected))) throw new Error(name + ' arrived damaged');
+  await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
+}
+
+// Brings every file of `build` into the store, one after another, then makes it current.
+async function bringIn(build) {
   const files = await caches.open(FILES);
   for (const name of namesOf(build)) {
-    const url = new URL(name, self.registration.scope).href;
-    if (await files.match(url)) continue;
-    const response = await fetch(url, { cache: 'no-store' }).catch(() => null);
-    if (!response || !response.ok || !(await keep(FILES, url, response))) return;
-  }
-  await promoteWhenComplete(build);
-}
-
-async function answerVersion(event) {
-  const meta = await caches.open(META);
-  const kept = await meta.match('build.json');
-  const network = fetch(event.request.url, { cache: 'no-store' })
-    .then(async (response) => (response.ok ? { response, build: await response.clone().json() } : null))
-    .catch(() => null);
-  const keptBuild = kept ? await kept.clone().json().catch(() => null) : null;
-  if (!keptBuild) {
-    const fresh = await network;
-    if (!fresh) return kept || Response.error();
-    await keep(META, 'pending.json', new Response(JSON.stringify(fresh.build)));
-    return fresh.response;
-  }
-  const early = await Promise.race([network, new Promise((r) => setTimeout(() => r('late'), VERSION_WAIT_MS))]);
-  if (early && early !== 'late' && early.build.version !== keptBuild.version) {
-    // The page loads the new set through here; it becomes the kept one once all of it is in.
-    await keep(META, 'pending.json', new Response(JSON.stringify(early.build)));
-    event.waitUntil(network.then(() => undefined));
-    return early.response;
-  }
-  // Too late or unchanged: the kept build plays; a newer one is fetched for the next visit.
-  event.waitUntil(network.then((fresh) => {
-    if (fresh && fresh.build.version !== keptBuild.version) {
-      return keep(META, 'pending.json', new Response(JSON.stringify(fresh.build)))
-        .then(() => fetchInBackground(fresh.build));
+    if (await files.match(scoped(name))) continue;
+    if (name === 'build.' + build.version + '.json') {
+      const text = JSON.stringify(build);
+      await files.put(scoped(name), new Response(text, { headers: { 'Content-Type': 'application/json' } }));
+      continue;
     }
-    return undefined;
-  }));
-  return kept;
+    await fetchResuming(name, build.files[name]);
+  }
+  await writeState('current.json', build);
 }
 
-async function answerFile(event) {
-  const request = event.request;
+// One update at a time; a start while one runs joins it.
+let updating = null;
+function update() {
+  if (updating) return updating;
+  updating = (async () => {
+    // A few bytes say which build the server has; its list is fetched only when it is new.
+    const answer = await fetch(scoped('version.json'), { cache: 'no-store' });
+    if (!answer.ok) return;
+    const { version } = await answer.json();
+    const current = await readState('current.json');
+    if (current && current.version === version) {
+      await writeState('next.json', null);
+      return;
+    }
+    const listing = await fetch(scoped('build.' + version + '.json'), { cache: 'no-store' });
+    if (!listing.ok) return;
+    const next = await listing.json();
+    if (next.version !== version) return;
+    await writeState('next.json', next);
+    await bringIn(next);
+  })().catch(() => {}).finally(() => { updating = null; });
+  return updating;
+}
+
+// Drops every kept file that neither the current build nor the one being fetched names.
+async function tidy() {
+  const current = await readState('current.json');
+  if (!current) return;
+  const next = await readState('next.json');
+  const wanted = new Set([...namesOf(current), ...(next ? namesOf(next) : [])].map(scoped));
+  for (const cacheName of [FILES, PARTIAL]) {
+    const cache = await caches.open(cacheName);
+    for (const request of await cache.keys()) if (!wanted.has(request.url)) await cache.delete(request);
+  }
+  for (const name of OLD_CACHES) await caches.delete(name);
+}
+
+// The first visit's build (the page came from the network, before this worker existed)
+// becomes current once the page has brought in all of it; the worker then fetches what the
+// page itself never asks for (its own page's copy, the manifest, the icons), after the game's
+// own files so as not to slow them down.
+async function adoptFirst() {
+  if (await readState('current.json')) return;
+  const build = await readState('first.json');
+  if (!build) return;
   const files = await caches.open(FILES);
+  for (const name of [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))]) {
+    if (!(await files.match(scoped(name)))) await fetchResuming(name, build.files[name]).catch(() => {});
+  }
+}
+
+async function promoteFirst() {
+  if (await readState('current.json')) return;
+  const build = await readState('first.json');
+  if (build && (await complete(build))) await writeState('current.json', build);
+}
+
+// A picture a child understands, for a start with nothing kept and no connection: a cloud
+// with a broken plug, and a big round arrow that tries again.
+const NO_GAME = `<!doctype html><html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1"><title>Tiplow Spa Salon</title>
+<style>html,body{margin:0;height:100%;background:#2b1736;display:flex;align-items:center;justify-content:center}
+button{background:none;border:0;padding:0;cursor:pointer}</style></head><body>
+<button aria-label="Try again" onclick="location.reload()"><svg width="260" height="320" viewBox="0 0 260 320">
+<path d="M60 130a40 40 0 0 1 20-74a55 55 0 0 1 100 10a36 36 0 0 1 20 64z" fill="#cdb7e0"/>
+<path d="M110 150v30M150 150v30" stroke="#ff7ac0" stroke-width="10" stroke-linecap="round"/>
+<circle cx="130" cy="255" r="48" fill="#ff7ac0"/><path d="M152 240a26 26 0 1 0 4 26" fill="none" stroke="#fff" stroke-width="10" stroke-linecap="round"/>
+<path d="M160 224l-2 24-22-6z" fill="#fff"/></svg></button></body></html>`;
+
+async function answerStart(event) {
+  const current = await readState('current.json');
+  const page = current ? await kept(scoped(current.page)) : null;
+  if (page) {
+    event.waitUntil(tidy().then(update).catch(() => {}));
+    return new Response(page.body, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+  }
+  try {
+    return await fetch(event.request, { cache: 'no-store' });
+  } catch (e) {
+    return new Response(NO_GAME, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+  }
+}
+
+async function answerFile(event, url) {
+  const request = event.request;
   // "reload": the page found its copy damaged and wants the network's.
   if (request.cache !== 'reload') {
-    const kept = await files.match(request.url);
-    if (kept) return kept;
+    const copy = await kept(url);
+    if (copy) return copy;
   }
-  const response = await fetch(request.url, { cache: 'no-store' });
+  const response = await fetch(url, { cache: 'no-store' });
   if (response.ok) {
+    const name = url.slice(url.lastIndexOf('/') + 1);
     const copy = response.clone();
-    event.waitUntil(keep(FILES, request.url, copy).then(async () => {
-      const build = await pending();
-      if (build) await promoteWhenComplete(build);
-    }));
+    event.waitUntil((async () => {
+      const bytes = new Uint8Array(await copy.arrayBuffer());
+      if (!(await intact(name, bytes))) return;
+      await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
+      if (name.startsWith('build.')) {
+        const build = JSON.parse(new TextDecoder().decode(bytes));
+        if (!(await readState('current.json'))) await writeState('first.json', build);
+      }
+      await promoteFirst();
+    })().catch(() => {}));
   }
-  return response;
-}
-
-async function answerPage(event) {
-  const request = event.request;
-  const kept = request.mode === 'navigate'
-    ? await caches.match('index.html', { cacheName: META })
-    : await caches.match(request, { ignoreSearch: true, cacheName: META });
-  if (kept) return kept;
-  const response = await fetch(request);
-  if (response.ok) event.waitUntil(keep(META, request, response.clone()));
   return response;
 }
 
@@ -155,8 +240,14 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  if (url.pathname.endsWith('/build.json')) event.respondWith(answerVersion(event));
-  else if (HASHED.test(url.pathname)) event.respondWith(answerFile(event));
-  else if (request.mode === 'navigate' || PAGE.some((p) => url.pathname.endsWith('/' + p)))
-    event.respondWith(answerPage(event));
+  const path = url.pathname;
+  if (CONTENT.test(path)) event.respondWith(answerFile(event, url.origin + path));
+  else if (request.mode === 'navigate' || path.endsWith('/index.html')) event.respondWith(answerStart(event));
+});
+
+// The page asks for a check when the connection comes back, and says when it has the whole
+// pack of a first visit.
+self.addEventListener('message', (event) => {
+  if (event.data === 'update') event.waitUntil(update());
+  else if (event.data === 'adopt') event.waitUntil(adoptFirst().then(promoteFirst).catch(() => {}));
 });

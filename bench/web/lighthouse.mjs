@@ -1,0 +1,47 @@
+// Lighthouse's mobile audit of the served browser build (performance, accessibility, best
+// practices, SEO), in Debian's Chromium: the scores and every audit that did not pass.
+//
+//   node bench/web/lighthouse.mjs [WEB_DIR] [REPORT.json]     (default: build/web/web)
+import { existsSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import * as chromeLauncher from 'chrome-launcher';
+import lighthouse from 'lighthouse';
+
+import { CHROMIUM } from '../../tests/browser/harness.mjs';
+import { serve } from '../../tests/browser/server.mjs';
+
+const webDir = process.argv[2] || 'build/web/web';
+if (!existsSync(join(webDir, 'build.json'))) {
+  console.error(`lighthouse: no web build in ${webDir} (cmake --preset web && cmake --build --preset web)`);
+  process.exit(2);
+}
+const server = await serve(webDir);
+const flags = ['--headless=new', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--no-first-run', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
+if (typeof process.getuid === 'function' && process.getuid() === 0) flags.push('--no-sandbox');
+const chrome = await chromeLauncher.launch({ chromePath: CHROMIUM, chromeFlags: flags });
+try {
+  // The default configuration is the mobile one: a mid-range phone, slow 4G, 4x CPU slowdown.
+  const result = await lighthouse(server.url, {
+    port: chrome.port, output: 'json', logLevel: 'error',
+    onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'],
+  });
+  const { categories, audits } = result.lhr;
+  if (process.argv[3]) writeFileSync(process.argv[3], result.report);
+  for (const c of Object.values(categories)) console.log(`${c.title}: ${Math.round(c.score * 100)}`);
+  for (const key of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index', 'interactive']) {
+    if (audits[key]) console.log(`  ${audits[key].title}: ${audits[key].displayValue}`);
+  }
+  for (const c of Object.values(categories)) {
+    for (const ref of c.auditRefs) {
+      const a = audits[ref.id];
+      if (ref.weight > 0 && a.score !== null && a.score < 0.9) {
+        console.log(`not passed (${c.title}): ${a.id}: ${a.title}${a.displayValue ? ' — ' + a.displayValue : ''}`);
+      }
+    }
+  }
+} finally {
+  await chrome.kill();
+  await server.close();
+}

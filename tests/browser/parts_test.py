@@ -1,0 +1,58 @@
+"""Each activity's group of the browser build's pack (parts.txt) is enough for it: the headless
+runner, given only the title's, the chooser's and that activity's files, opens the activity from
+the chooser and plays it with random taps and drags (other seeds than the tracer's) without
+asking for a file it lacks while the activity runs."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+runner, pack, listing = sys.argv[1:4]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(listing))))
+import trace_parts  # noqa: E402  (the tracer's table of activities and its random play)
+
+groups, current = {}, None
+with open(listing, encoding="utf-8") as f:
+    for line in f:
+        line = line.rstrip("\n")
+        if line.startswith("["):
+            current = groups.setdefault(line[1:-1], [])
+        elif line.strip() and not line.startswith("#"):
+            current.append(line)
+
+problems = []
+for i, (part, scene, button) in enumerate(trace_parts.ACTIVITIES):
+    files = set(groups["title"]) | set(groups["chooser"]) | set(groups.get(part, []))
+    with tempfile.TemporaryDirectory(prefix="tiplow-parts-") as tmp:
+        only = os.path.join(tmp, "pack")
+        os.makedirs(only)
+        for name in files:
+            shutil.copy(os.path.join(pack, name), only)
+        shutil.copy(os.path.join(pack, "manifest.json"), only)
+        script = ("wait 4\ntap %d %d\nwait 1.5\ntap %d %d\nwait 5\n" % (*trace_parts.PLAY, *button)
+                  + trace_parts.random_play(100 + i, 150) + "quit\n")
+        run = subprocess.run([runner, "--pack", only, "--settings", os.path.join(tmp, "s.json")],
+                             input=script, capture_output=True, text=True, timeout=600)
+    if run.returncode != 0:
+        problems.append("%s: runner exited with %d: %s" % (part, run.returncode, run.stderr[-500:]))
+        continue
+    # What a scene lacks is logged as it is built, in the frames before its "scene" event:
+    # those lines belong to the scene that starts, not to the one being left.
+    where, reached, lacking = None, False, []  # lacking: [scene, t, text]
+    for line in run.stdout.splitlines():
+        event = json.loads(line)
+        if event["ev"] == "scene":
+            where = event["name"]
+            reached = reached or where == scene
+            for row in lacking:
+                if row[1] >= event["t"] - trace_parts.SWITCH_FRAMES:
+                    row[0] = where
+        elif event["ev"] == "log" and "not found" in event["text"]:
+            lacking.append([where, event["t"], event["text"]])
+    problems.extend("%s: %s" % (part, text) for where, _, text in lacking if where == scene)
+    if not reached:
+        problems.append("%s: %s never opened" % (part, scene))
+print("\n".join(problems) or "parts: each activity plays from its own group")
+sys.exit(1 if problems else 0)

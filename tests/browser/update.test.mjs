@@ -1,0 +1,138 @@
+// Updates that cannot break play: a new build cut off while it downloads (its program, its
+// data, its worker) never leaves a start that fails, online or offline; the kept build plays
+// until the new one is complete, which then takes over on the next start and the old one's
+// files go.
+import assert from 'node:assert/strict';
+import { appendFileSync, existsSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launch, open, phoneContext, waitForEvent, SLOW } from './harness.mjs';
+import { serve } from './server.mjs';
+import { buildOf, copySite, keptVersion, restage, storedBytes, waitForKept } from './site.mjs';
+
+const WEB_DIR = process.env.TIPLOW_WEB_DIR;
+const escape = (name) => name.replace(/[.]/g, '\\.');
+
+let browser;
+before(async () => {
+  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'build.json')), `no web build in ${WEB_DIR}`);
+  browser = await launch();
+});
+after(async () => { await browser?.close(); });
+
+describe('updates', { concurrency: false }, () => {
+  test('an update cut off in its program, its data or its worker never stops the game', async (t) => {
+    const site = copySite(WEB_DIR);
+    const server = await serve(site);
+    const context = await phoneContext(browser);
+    // One start: the title must come, from the build named.
+    const start = async (label, version) => {
+      const { page, problems } = await open(context, server.url);
+      await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+      assert.equal(await page.evaluate(() => window.tiplowBuild.version), version, label);
+      assert.equal(await page.evaluate(() => window.tiplowProgress.failed), false, label);
+      assert.deepEqual(problems.filter((p) => !p.includes('Failed to load resource')), [], label);
+      return page;
+    };
+    const cutDone = async (pattern) => {
+      const deadline = Date.now() + SLOW;
+      while (!server.sent.some((s) => s.cut && pattern.test(s.path))) {
+        assert.ok(Date.now() < deadline, `no cut answer for ${pattern}`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      await new Promise((r) => setTimeout(r, 500));  // the worker stores what came
+    };
+    try {
+      const a = buildOf(site);
+      let page = await start('first visit', a.version);
+      await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+      await waitForKept(page, a.version, SLOW);
+      await page.close();
+
+      // The next build changes the program and one image (one chunk of the pack).
+      const b = restage(site, { program: true, image: 'spa.png' });
+      const fresh = Object.keys(b.files).filter((n) => !(n in a.files));
+      const freshChunk = fresh.find((n) => n.endsWith('.data'));
+      assert.ok(freshChunk && fresh.filter((n) => n.endsWith('.data')).length === 1, JSON.stringify(fresh));
+
+      // 1. The program cut at 32 KiB: the kept build plays, online and offline.
+      server.cut(new RegExp(escape(b.js) + '$'), 32768);
+      page = await start('program cut', a.version);
+      await cutDone(/\.js$/);
+      assert.equal(await keptVersion(page), a.version);
+      await page.close();
+      server.offline(true);
+      (await start('offline after the program cut', a.version)).close();
+      server.offline(false);
+
+      // 2. The data cut halfway: the program resumes from 32 KiB (a range answer), the data
+      //    chunk is cut; still the kept build, online and offline.
+      server.cut(new RegExp(escape(freshChunk) + '$'), b.files[freshChunk] >> 1);
+      page = await start('data cut', a.version);
+      await cutDone(new RegExp(escape(freshChunk)));
+      const resumed = server.sent.filter((s) => s.path === '/' + b.js && s.status === 206);
+      assert.equal(resumed.length, 1, JSON.stringify(server.sent.filter((s) => s.path.endsWith('.js'))));
+      assert.equal(resumed[0].bytes, b.files[b.js] - 32768, 'only the rest of the program crossed again');
+      assert.equal(await keptVersion(page), a.version);
+      await page.close();
+      server.offline(true);
+      (await start('offline after the data cut', a.version)).close();
+      server.offline(false);
+
+      // 3. A new worker cut off: the browser keeps the old one; the data resumes, the new build
+      //    completes behind the kept one and becomes the one kept.
+      appendFileSync(join(site, 'sw.js'), '\n// a newer worker\n');
+      server.cut(/\/sw\.js$/, 200);
+      page = await start('worker cut', a.version);
+      await waitForKept(page, b.version, SLOW);
+      assert.ok(server.sent.some((s) => s.cut && s.path === '/sw.js'), 'the worker was fetched and cut');
+      await page.close();
+      server.cut(null);
+
+      // 4. The next start plays the new build, from its own page; offline too. The old
+      //    build's files are gone.
+      page = await start('after the update', b.version);
+      await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+      await page.waitForTimeout(500);
+      const keptNames = await page.evaluate(async () => {
+        const cache = await caches.open('tiplow-files');
+        return (await cache.keys()).map((r) => r.url.slice(r.url.lastIndexOf('/') + 1));
+      });
+      const stored = await storedBytes(page);
+      await page.close();
+      const allowed = new Set([...Object.keys(b.files), `build.${b.version}.json`]);
+      assert.deepEqual(keptNames.filter((n) => !allowed.has(n)), [], 'nothing of the old build is kept');
+      const bBytes = Object.values(b.files).reduce((x, y) => x + y, 0);
+      assert.ok(stored < bBytes * 1.05 + 20000, `stored ${stored} bytes for a build of ${bBytes}`);
+      server.offline(true);
+      (await start('offline after the update', b.version)).close();
+      t.diagnostic(`stored after the update: ${stored} bytes (the build: ${bBytes})`);
+    } finally {
+      await context.close();
+      await server.close();
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+
+  test('with nothing kept and no connection, a picture with a retry, and the retry plays', async () => {
+    const site = copySite(WEB_DIR);
+    const server = await serve(site);
+    const context = await phoneContext(browser);
+    try {
+      // The page arrives, its build list does not: the picture, no sentence.
+      server.cut(/\/build\.[0-9a-f]{16}\.json$/, 10);
+      const { page } = await open(context, server.url);
+      await page.waitForFunction(() => window.tiplowProgress.failed, null, { timeout: SLOW });
+      assert.equal(await page.locator('#retry').isVisible(), true);
+      assert.equal(await page.locator('#message').isVisible(), false);
+      server.cut(null);
+      await page.locator('#retry').click();
+      await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+    } finally {
+      await context.close();
+      await server.close();
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+});
