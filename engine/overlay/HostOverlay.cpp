@@ -8,6 +8,7 @@
 
 #include "engine/audio/SoundEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/DrawContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventSink.h"
 #include "engine/core/Random.h"
@@ -397,6 +398,28 @@ void HostOverlay::afterFrame() {
     }
     if (EventSink* events = Engine::get().events())
         events->emit({{"ev", "photo"}, {"w", w}, {"h", h}, {"count", int(book_.count())}});
+}
+
+void HostOverlay::drawFrame(Renderer& renderer) {
+    Director& director = Engine::get().director();
+    if (captureWaiting_) {
+        prepareCapture();
+        director.drawScene(renderer);
+        captureFrame();
+    }
+    drawSceneAndOverlay(renderer);
+}
+
+void HostOverlay::drawSceneAndOverlay(Renderer& renderer) {
+    Director& director = Engine::get().director();
+    const Size win = director.getWinSize(), frame = director.getFrameSize();
+    renderer.begin(win, int(frame.width), int(frame.height));
+    if (Scene* scene = director.getRunningScene()) {
+        DrawContext ctx(renderer, win);
+        scene->visit(ctx, AffineTransform::identity());
+    }
+    draw(renderer, win, int(frame.width), int(frame.height));
+    renderer.end();
 }
 
 RefPtr<Texture> HostOverlay::photoTexture(std::size_t index) {

@@ -75,6 +75,13 @@ public:
     void afterFrame();
     // Draws above the scene, in window points.
     void draw(Renderer& renderer, Size window, int frameW, int frameH);
+    // One whole frame of the running scene with the overlay above, for a platform whose
+    // renderer clears at each begin: on the frame a photo waits for, the scene is drawn once
+    // alone for the read-back (hooks.readFrame reads the renderer) and then again under the
+    // overlay, so the picture shown never lacks the gear.
+    void drawFrame(Renderer& renderer);
+    // The running scene and the overlay above it in one pass (no capture).
+    void drawSceneAndOverlay(Renderer& renderer);
 
     // What a press on the camera or the book does (the runner's commands use them too).
     void pressCamera();

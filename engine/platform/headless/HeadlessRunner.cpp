@@ -9,7 +9,6 @@
 #include "engine/audio/null/NullSoundEngine.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/DrawContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
@@ -235,20 +234,11 @@ void HeadlessRunner::installOverlay() {
 }
 
 void HeadlessRunner::drawFrame(SoftwareRenderer& renderer, bool withOverlay) {
-    Director& director = Engine::get().director();
-    if (!withOverlay || !overlay_) {
-        director.drawScene(renderer);
-        return;
+    if (withOverlay && overlay_) {
+        overlay_->drawSceneAndOverlay(renderer);
+    } else {
+        Engine::get().director().drawScene(renderer);
     }
-    // The scene and the overlay above it in one frame, as a platform with a window draws them.
-    const Size win = director.getWinSize(), frame = director.getFrameSize();
-    renderer.begin(win, int(frame.width), int(frame.height));
-    if (Scene* scene = director.getRunningScene()) {
-        DrawContext ctx(renderer, win);
-        scene->visit(ctx, AffineTransform::identity());
-    }
-    overlay_->draw(renderer, win, int(frame.width), int(frame.height));
-    renderer.end();
 }
 
 void HeadlessRunner::advanceFrames(std::uint64_t n) {
