@@ -19,6 +19,7 @@ namespace tiplow {
 namespace {
 
 constexpr float kMargin = 14;          // from the canvas edge, as the gear sits
+constexpr float kPanelColumnLeft = 627;  // left edge of the activities' right-hand item panels
 constexpr float kCardHeight = 560;     // a polaroid card in the book, design points
 constexpr float kCardGap = 48;
 constexpr float kPolaroidBorder = 0.06f;  // of the card's width; the bottom edge is thicker
@@ -113,12 +114,19 @@ void HostOverlay::setFrame(Size frame, float pixelsPerMm) {
 }
 
 Vec2 HostOverlay::cameraCentre() const {
-    return {kDesignW - kMargin - buttonSize_ / 2, kDesignH - kMargin - buttonSize_ / 2};
+    // Top right, the gear's height, but left of the column the make-up and wardrobe item
+    // panels fill at the right edge (their frame reaches y 929 there, too high for a button
+    // above it), so no size of button ever covers a panel.
+    return {kPanelColumnLeft - kMargin - buttonSize_ / 2, kDesignH - kMargin - buttonSize_ / 2};
 }
 
 Vec2 HostOverlay::bookCentre() const {
     const Vec2 c = cameraCentre();
     return {c.x - buttonSize_ - kMargin, c.y};
+}
+
+Vec2 HostOverlay::closeCentre() const {
+    return {kDesignW - kMargin - buttonSize_ / 2, kDesignH - kMargin - buttonSize_ / 2};
 }
 
 Vec2 HostOverlay::saveCentre() const { return {kMargin + buttonSize_ / 2, kMargin + buttonSize_ / 2}; }

@@ -96,7 +96,7 @@ public:
     // Centres of the buttons in design points.
     [[nodiscard]] Vec2 cameraCentre() const;
     [[nodiscard]] Vec2 bookCentre() const;
-    [[nodiscard]] Vec2 closeCentre() const { return cameraCentre(); }
+    [[nodiscard]] Vec2 closeCentre() const;  // the book's corner: no panel lies under the book
     [[nodiscard]] Vec2 saveCentre() const;
     [[nodiscard]] Vec2 deleteCentre() const;
     [[nodiscard]] float flashAlpha() const;

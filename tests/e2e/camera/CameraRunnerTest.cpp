@@ -57,7 +57,7 @@ std::vector<json> without(std::vector<json> all, const std::vector<std::string>&
 }
 
 // Every gesture of a recorded script that begins where the camera or the book sit (the top
-// right corner; in any scene, to keep the filter simple) is taken out, whole.
+// right of the top edge; in any scene, to keep the filter simple) is taken out, whole.
 std::string withoutGesturesOnTheButtons(const std::string& script) {
     std::istringstream in(script);
     std::ostringstream out;
@@ -68,7 +68,7 @@ std::string withoutGesturesOnTheButtons(const std::string& script) {
         double x = 0, y = 0;
         int id = 0;
         words >> verb >> x >> y >> id;
-        const bool onButtons = x >= 520 && y >= 890;
+        const bool onButtons = x >= 380 && y >= 890;
         if (verb == "down" && id >= 0 && id < 10) {
             dropped[id] = onButtons;
             if (onButtons) continue;
@@ -173,8 +173,10 @@ TEST_F(CameraRun, ARefusedWriteLosesThatPhotoOnlyWithAGentleSound) {
 TEST_F(CameraRun, PhotosPersistBesideTheSettingsAndEventsReportThem) {
     const fs::path settings = folder_ / "settings.json";
     const std::string enter = readText(fs::path(TIPLOW_SOURCE_DIR) / "tests/e2e/spa/enter.script");
+    // At 600 x 800 the buttons grow to 15 mm, 121 design points: the camera's centre is
+    // (552.5, 949.5), the book's (417.5, 949.5).
     const std::string options = "--camera --frame 600x800 --settings '" + settings.string() + "'";
-    const auto first = events(run(enter + "camera\nframes 2\ntap 704 960\nframes 2\n", options));
+    const auto first = events(run(enter + "camera\nframes 2\ntap 552 950\nframes 2\n", options));
     std::vector<json> photos;
     for (const json& e : first)
         if (e.value("ev", "") == "photo") photos.push_back(e);
@@ -182,7 +184,7 @@ TEST_F(CameraRun, PhotosPersistBesideTheSettingsAndEventsReportThem) {
     EXPECT_EQ(photos[1]["count"], 2);
     EXPECT_EQ(photos[0]["w"], 300);  // 600 x 800 halved until it fits 512
     EXPECT_EQ(photos[0]["h"], 400);
-    const auto second = events(run(enter + "tap 590 960\nframes 1\nback\nback\n", options));
+    const auto second = events(run(enter + "tap 417 950\nframes 1\nback\nback\n", options));
     std::vector<json> book;
     for (const json& e : second)
         if (e.value("ev", "").rfind("book_", 0) == 0) book.push_back(e);
