@@ -373,6 +373,8 @@ void HostOverlay::prepareCapture() {
 void HostOverlay::captureFrame() {
     if (!captureWaiting_) return;
     captureWaiting_ = false;
+    // The child left the activity in the frame of the touch: that is no photo of the look.
+    if (!shown_) return;
     struct Restore {
         std::vector<RefPtr<Node>>& nodes;
         ~Restore() {

@@ -112,6 +112,13 @@ TEST_F(Overlay, NothingShowsOrIsTakenOutsideTheActivities) {
     frames(2);
     EXPECT_EQ(overlay_->book().count(), 0u);
     EXPECT_TRUE(log_.empty());
+    // Pressed in the activity, left in the same frame: the next scene is not photographed.
+    overlay_->sceneStarted("SpaView");
+    overlay_->pressCamera();
+    overlay_->sceneStarted("MainView");
+    frames(2);
+    EXPECT_EQ(overlay_->book().count(), 0u);
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(Overlay, TheBookPausesTheSceneTakesEveryTouchAndResumesOnClose) {
