@@ -96,7 +96,8 @@ HostOverlay::HostOverlay(std::vector<std::string> scenes, std::vector<std::strin
       hiddenInPhotos_(std::move(hiddenInPhotos)),
       hooks_(std::move(hooks)),
       book_(std::move(folder)) {
-    book_.load();
+    // The photos are decoded when the book first opens, not at start-up.
+    book_.scan();
     white_ = makeRef<Texture>("host-white", 1, 1, std::vector<std::uint8_t>{255, 255, 255, 255});
 }
 
@@ -213,6 +214,7 @@ void HostOverlay::pressCamera() {
 void HostOverlay::openBook() {
     if (bookOpen_) return;
     bookOpen_ = true;
+    if (!book_.isLoaded()) book_.load();
     scroll_ = 0;
     large_ = -1;
     gate_ = Gate{};
@@ -235,6 +237,7 @@ void HostOverlay::closeBook() {
 float HostOverlay::cardWidth() const {
     if (book_.count() == 0) return kCardHeight * 0.8f;
     const Photo& newest = book_.photos().back();
+    if (newest.width < 1 || newest.height < 1) return kCardHeight * 0.8f;
     return kCardHeight * float(newest.width) / float(newest.height);
 }
 
@@ -436,6 +439,7 @@ RefPtr<Texture> HostOverlay::photoTexture(std::size_t index) {
     const auto& photos = book_.photos();
     const Photo& photo = photos[photos.size() - 1 - index];
     RefPtr<Texture>& t = cards_[photo.number];
+    if (!t && photo.rgba.empty()) return white_;
     if (!t) t = makeRef<Texture>("host-card", photo.width, photo.height, photo.rgba);
     return t;
 }

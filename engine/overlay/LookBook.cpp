@@ -84,25 +84,46 @@ std::vector<std::uint8_t> LookBook::encodePng(int width, int height, const std::
     return out;
 }
 
-void LookBook::load() {
-    photos_.clear();
-    next_ = 1;
-    if (folder_.empty()) return;
+namespace {
+
+// Our photo files of the folder, oldest first; leftover temporaries are removed on the way.
+std::vector<std::pair<std::uint64_t, fs::path>> listPhotos(const std::string& folder, std::uint64_t& next) {
     std::error_code ec;
     std::vector<std::pair<std::uint64_t, fs::path>> files;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::uint64_t number = 0;
         if (name.rfind(kTemporaryPrefix, 0) == 0) {
             // A write that a kill cut short; its photo was never kept.
             std::error_code ignored;
             fs::remove(it->path(), ignored);
-        } else if (parseFileName(name, number)) {
+        } else if (LookBook::parseFileName(name, number)) {
             files.emplace_back(number, it->path());
-            next_ = std::max(next_, number + 1);
+            next = std::max(next, number + 1);
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+void LookBook::scan() {
+    if (folder_.empty()) return;
+    photos_.clear();
+    next_ = 1;
+    loaded_ = false;
+    const auto files = listPhotos(folder_, next_);
+    const std::size_t first = files.size() > capacity_ ? files.size() - capacity_ : 0;
+    for (std::size_t i = first; i < files.size(); ++i) photos_.push_back({0, 0, {}, files[i].first});
+}
+
+void LookBook::load() {
+    loaded_ = true;
+    if (folder_.empty()) return;
+    photos_.clear();
+    next_ = 1;
+    const auto files = listPhotos(folder_, next_);
     // Only the newest are read: the rest would be dropped at once anyway.
     const std::size_t first = files.size() > capacity_ ? files.size() - capacity_ : 0;
     for (std::size_t i = first; i < files.size(); ++i) {

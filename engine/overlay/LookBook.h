@@ -10,7 +10,7 @@ namespace tiplow {
 
 struct Photo {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;  // top row first, opaque
+    std::vector<std::uint8_t> rgba;  // top row first, opaque; empty until the book is loaded
     std::uint64_t number = 0;        // order of taking; the file is named after it
 };
 
@@ -18,8 +18,15 @@ class LookBook {
 public:
     static constexpr std::size_t kCapacity = 60;
 
-    // An empty folder keeps the photos in memory only (the runner without --settings).
+    // An empty folder keeps the photos in memory only (the runner without --settings); then
+    // scan() and load() keep what is in memory.
     explicit LookBook(std::string folder, std::size_t capacity = kCapacity);
+
+    // Lists the folder's photo files by name only (no decoding: cheap at start-up), so photos
+    // can be added and the oldest dropped before the book is first opened; removes leftovers
+    // of a write that was cut short. Those photos have no pixels until load().
+    void scan();
+    [[nodiscard]] bool isLoaded() const { return loaded_; }
 
     // Reads every photo file of the folder; a damaged, foreign or cut file is logged and
     // skipped, leftovers of a write that was cut short are removed. Photos beyond the capacity
@@ -52,6 +59,7 @@ private:
     std::size_t capacity_;
     std::vector<Photo> photos_;
     std::uint64_t next_ = 1;
+    bool loaded_ = false;
 };
 
 }  // namespace tiplow

@@ -72,6 +72,26 @@ TEST_F(LookBookFolder, TheSixtyFirstPhotoDropsTheOldestOnDiskAndInMemory) {
     EXPECT_EQ(again.photos().front().rgba[0], 3);
 }
 
+TEST_F(LookBookFolder, AScannedBookAddsAndDropsBeforeItIsEverDecoded) {
+    {
+        LookBook book(folder_.string());
+        book.load();
+        for (int i = 1; i <= 60; ++i) ASSERT_TRUE(book.add(4, 2, picture(std::uint8_t(i))));
+    }
+    LookBook book(folder_.string());
+    book.scan();
+    EXPECT_FALSE(book.isLoaded());
+    ASSERT_EQ(book.count(), 60u);
+    EXPECT_TRUE(book.photos().front().rgba.empty());
+    ASSERT_TRUE(book.add(4, 2, picture(61)));
+    EXPECT_EQ(book.count(), 60u);
+    EXPECT_FALSE(fs::exists(folder_ / LookBook::fileName(1)));
+    book.load();
+    ASSERT_EQ(book.count(), 60u);
+    EXPECT_EQ(book.photos().front().rgba[0], 2);
+    EXPECT_EQ(book.photos().back().rgba[0], 61);
+}
+
 TEST_F(LookBookFolder, DamagedForeignAndCutFilesAreSkippedAndTheOthersKept) {
     {
         LookBook book(folder_.string());
