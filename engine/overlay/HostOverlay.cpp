@@ -212,7 +212,8 @@ void HostOverlay::pressCamera() {
 }
 
 void HostOverlay::openBook() {
-    if (bookOpen_) return;
+    // As for the camera: only where the book is shown.
+    if (bookOpen_ || !shown_) return;
     bookOpen_ = true;
     if (!book_.isLoaded()) book_.load();
     scroll_ = 0;
