@@ -196,6 +196,42 @@ TEST_F(DesktopEndToEnd, ShowsSplashAndTitleThenAClickOnPlayOpensTheChooser) {
     EXPECT_EQ(game.wait(), 0) << game.errors();
 }
 
+// The camera through the GL renderer's read-back: a click on it in the spa keeps a photo of the
+// spa in looks/ beside the settings file.
+TEST_F(DesktopEndToEnd, AClickOnTheCameraInTheSpaKeepsAPhotoBesideTheSettings) {
+    ChildProcess game({kProgram, "--fixed-step", "--events", "--window", "600x800", "--settings",
+                       path("settings.json")},
+                      env());
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(waitFor(game, "scene", "name", "MainView")) << seen_ << game.errors();
+    const std::string window = windowId();
+    ASSERT_FALSE(window.empty());
+    auto click = [&](double dx, double dy) {
+        tool("xdotool mousemove --window " + window + " " + std::to_string(int(dx * kW / 768)) + " " +
+             std::to_string(int((1024 - dy) * kH / 1024)) + " click 1");
+    };
+    sleep(1);
+    click(261.3, 465.1);
+    ASSERT_TRUE(waitFor(game, "scene", "name", "LevelScreen")) << seen_ << game.errors();
+    sleep(2);
+    click(384, 821);
+    ASSERT_TRUE(waitFor(game, "scene", "name", "SpaView")) << seen_ << game.errors();
+    sleep(1);
+    // Inside the camera whatever size the display's density gives it (100 to 200 points).
+    click(555, 950);
+    const auto photo = waitUntil(game, [](const nlohmann::json& j) { return j.value("ev", "") == "photo"; });
+    ASSERT_TRUE(photo) << seen_ << game.errors();
+    EXPECT_EQ((*photo)["count"], 1);
+    EXPECT_EQ((*photo)["w"], 300);  // the 600 x 800 frame, halved
+    EXPECT_EQ((*photo)["h"], 400);
+    const auto kept = loadPng(path("looks/look-00000001.png"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->width(), 300);
+    EXPECT_GT(distinctColours(*kept), 40u) << "the photo is blank or only the flash";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+}
+
 // Nothing acts on these without a window manager, but X keeps them for the one that will.
 TEST_F(DesktopEndToEnd, TellsXItsTitleIconAndMinimumSize) {
     if (!test::onPath("xprop"))

@@ -20,7 +20,7 @@ import pngopt  # noqa: E402
 import trim  # noqa: E402
 
 # Content modules in build order; the slow ones (sounds) go first so they overlap the rest.
-MODULES = ("sounds", "particles", "art_characters", "art_ui")
+MODULES = ("sounds", "particles", "art_characters", "art_ui", "art_host")
 # Files every module's cache depends on besides its own source.
 COMMON_SOURCES = ("assetlib.py", "art_common.py", "pngopt.py", "trim.py")
 REGISTRY = os.path.join(HERE, "names.txt")

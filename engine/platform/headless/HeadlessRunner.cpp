@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "engine/audio/null/NullSoundEngine.h"
@@ -17,6 +18,8 @@
 #include "engine/host/null/NullHostCalls.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/curl/CurlHttpClient.h"
+#include "engine/overlay/HostOverlay.h"
+#include "engine/platform/HostOverlayScenes.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/storage/file/FileSettings.h"
 #include "engine/storage/null/NullSettings.h"
@@ -68,6 +71,7 @@ const char* usage() {
            "  --frame WxH               frame size in pixels (default 768x1024)\n"
            "  --analytics-endpoint URL  collection endpoint (also TIPLOW_ANALYTICS_ENDPOINT)\n"
            "  --tracking-id ID          tracking id (also TIPLOW_TRACKING_ID)\n"
+           "  --camera                  the host's camera and look-book above the activities\n"
            "  -h, --help                print this text and exit\n"
            "script, one command a line (points: design points of the 768x1024 canvas, y up):\n"
            "  wait S | frames N\n"
@@ -76,6 +80,7 @@ const char* usage() {
            "  tap X Y | drag X1 Y1 X2 Y2 N\n"
            "  back | background | foreground | host NAME [ARG] | seed N\n"
            "  dump | globals | settings | shot FILE.png | quit\n"
+           "  camera | book   (with --camera) press the camera; open or close the look-book\n"
            "output: one JSON event a line on standard output; a script error exits with status 2\n";
 }
 
@@ -91,6 +96,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             help = true;
+            continue;
+        }
+        if (arg == "--camera") {
+            o.camera = true;
             continue;
         }
         if ((arg == "--script" || arg == "--frame") && i + 1 >= argc) {
@@ -131,6 +140,7 @@ HeadlessRunner::HeadlessRunner(Options options, std::ostream& out)
 HeadlessRunner::~HeadlessRunner() {
     Engine& engine = Engine::get();
     engine.director().end();
+    overlay_.reset();
     app_.reset();
     engine.setEventSink(nullptr);
     engine.reset();
@@ -180,7 +190,9 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
         const auto& children = scene->getChildren();
         const char* name = children.empty() ? scene->className() : children.front()->className();
         events_->emit({{"ev", "scene"}, {"name", name}});
+        if (overlay_) overlay_->sceneStarted(name);
     });
+    if (options_.camera) installOverlay();
 
     app_ = std::move(app);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
@@ -190,12 +202,57 @@ bool HeadlessRunner::start(std::unique_ptr<Application> app) {
     return true;
 }
 
+void HeadlessRunner::installOverlay() {
+    // Photos go beside the settings file; without one they are kept for the run only.
+    std::string folder;
+    if (!options_.launch.settingsFile.empty()) {
+        const std::filesystem::path settings(options_.launch.settingsFile);
+        folder = ((settings.parent_path().empty() ? std::filesystem::path(".") : settings.parent_path()) / "looks").string();
+    }
+    HostOverlayHooks hooks;
+    // Exactly what the background and foreground commands do.
+    hooks.pauseScene = [this] {
+        if (dispatcher_) dispatcher_->cancelAllTouches();
+        if (app_) app_->applicationDidEnterBackground();
+    };
+    hooks.resumeScene = [this] {
+        if (app_) app_->applicationWillEnterForeground();
+    };
+    // The runner draws no frame of its own: the photo is the frame the software renderer draws
+    // of the scene as it stands.
+    hooks.readFrame = [this](int& w, int& h, std::vector<std::uint8_t>& rgba) {
+        SoftwareRenderer renderer;
+        drawFrame(renderer, false);
+        w = renderer.width();
+        h = renderer.height();
+        rgba = renderer.pixels();
+        return true;
+    };
+    overlay_ = std::make_unique<HostOverlay>(hostOverlayScenes(), hostOverlayPhotoHides(), folder, std::move(hooks));
+    // A tablet's density: the buttons keep their design size on the default frame.
+    overlay_->setFrame({float(options_.frameW), float(options_.frameH)}, kPixelsPerMm);
+}
+
+void HeadlessRunner::drawFrame(SoftwareRenderer& renderer, bool withOverlay) {
+    if (withOverlay && overlay_) {
+        overlay_->drawSceneAndOverlay(renderer);
+    } else {
+        Engine::get().director().drawScene(renderer);
+    }
+}
+
 void HeadlessRunner::advanceFrames(std::uint64_t n) {
     Director& director = Engine::get().director();
     for (std::uint64_t i = 0; i < n && !quit_; ++i) {
         ++frame_;
         sink_.setFrame(frame_);
         director.mainLoop(float(kFrameSeconds));
+        if (overlay_) {
+            overlay_->update(float(kFrameSeconds));
+            overlay_->prepareCapture();
+            overlay_->captureFrame();
+            overlay_->afterFrame();
+        }
     }
 }
 
@@ -207,7 +264,13 @@ void HeadlessRunner::touch(TouchPhase phase, double x, double y, int finger) {
     Director& director = Engine::get().director();
     const Size win = director.getWinSize();
     const Vec2 window{float(x * win.width / kDesignW), float(y * win.height / kDesignH)};
-    const std::vector<std::pair<int, Vec2>> touches{{finger, director.windowToFrame(window)}};
+    std::vector<std::pair<int, Vec2>> touches{{finger, director.windowToFrame(window)}};
+    if (overlay_) {
+        static constexpr HostOverlay::Phase kPhases[] = {HostOverlay::Phase::Began, HostOverlay::Phase::Moved,
+                                                         HostOverlay::Phase::Ended, HostOverlay::Phase::Cancelled};
+        touches = overlay_->touches(kPhases[int(phase)], touches);
+        if (touches.empty()) return;
+    }
     if (!dispatcher_) return;
     switch (phase) {
         case TouchPhase::Began: dispatcher_->touchesBegan(touches); break;
@@ -262,6 +325,7 @@ bool HeadlessRunner::execute(const Command& cmd) {
             break;
         }
         case K::Back:
+            if (overlay_ && overlay_->backKey()) break;
             if (dispatcher_) dispatcher_->backKey();
             break;
         case K::Background:
@@ -298,7 +362,7 @@ bool HeadlessRunner::execute(const Command& cmd) {
         }
         case K::Shot: {
             SoftwareRenderer renderer;
-            engine.director().drawScene(renderer);
+            drawFrame(renderer, true);
             if (!renderer.writePng(cmd.name)) {
                 reportError(cmd.line, "shot: cannot write " + cmd.name);
                 return false;
@@ -306,6 +370,20 @@ bool HeadlessRunner::execute(const Command& cmd) {
             break;
         }
         case K::Quit: quit_ = true; break;
+        case K::Camera:
+        case K::Book:
+            if (!overlay_) {
+                reportError(cmd.line, std::string(cmd.kind == K::Camera ? "camera" : "book") + ": needs --camera");
+                return false;
+            }
+            if (cmd.kind == K::Camera) {
+                overlay_->pressCamera();
+            } else if (overlay_->isBookOpen()) {
+                overlay_->closeBook();
+            } else {
+                overlay_->openBook();
+            }
+            break;
     }
     return true;
 }

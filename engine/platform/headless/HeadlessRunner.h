@@ -15,6 +15,8 @@
 
 namespace tiplow {
 class TouchDispatcher;
+class HostOverlay;
+class SoftwareRenderer;
 }
 
 namespace tiplow::headless {
@@ -23,6 +25,7 @@ struct Options {
     LaunchOptions launch;    // --assets, --pack, --settings, --store, --seed, analytics
     std::string scriptFile;  // empty: standard input
     int frameW = 768, frameH = 1024;
+    bool camera = false;     // --camera: the host's camera and look-book above the activities
 };
 
 // Parses the command line; on error returns false with a message. `help` is set for --help.
@@ -45,6 +48,7 @@ private:
 class HeadlessRunner {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static constexpr float kPixelsPerMm = 160 / 25.4f;  // the density the runner stands for
 
     HeadlessRunner(Options options, std::ostream& out);
     ~HeadlessRunner();
@@ -62,11 +66,15 @@ public:
 
     void advanceFrames(std::uint64_t n);
     [[nodiscard]] std::uint64_t frame() const { return frame_; }
+    // The camera and look-book (null without --camera).
+    [[nodiscard]] HostOverlay* overlay() const { return overlay_.get(); }
 
 private:
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
     void touch(TouchPhase phase, double designX, double designY, int finger = 0);
     void dump();
+    void installOverlay();
+    void drawFrame(SoftwareRenderer& renderer, bool withOverlay);
     void reportError(int line, const std::string& text);
 
     Options options_;
@@ -75,6 +83,7 @@ private:
     EventSink* events_ = &sink_;
     std::unique_ptr<Application> app_;
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
+    std::unique_ptr<HostOverlay> overlay_;
     std::uint64_t frame_ = 0;
     bool quit_ = false;
 };

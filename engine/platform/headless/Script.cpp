@@ -26,7 +26,8 @@ constexpr Shape kShapes[] = {
     {"background", Command::Kind::Background, 0}, {"foreground", Command::Kind::Foreground, 0},
     {"seed", Command::Kind::Seed, 1},         {"dump", Command::Kind::Dump, 0},
     {"globals", Command::Kind::Globals, 0},   {"settings", Command::Kind::Settings, 0},
-    {"quit", Command::Kind::Quit, 0},
+    {"quit", Command::Kind::Quit, 0},         {"camera", Command::Kind::Camera, 0},
+    {"book", Command::Kind::Book, 0},
 };
 
 

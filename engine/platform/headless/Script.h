@@ -11,7 +11,7 @@ namespace tiplow::headless {
 struct Command {
     enum class Kind {
         Wait, Frames, Down, Move, Up, Cancel, Tap, Drag, Back, Background, Foreground, Host,
-        Seed, Dump, Globals, Settings, Shot, Quit
+        Seed, Dump, Globals, Settings, Shot, Quit, Camera, Book
     };
     Kind kind;
     int line = 0;                 // 1-based line in the script

@@ -20,6 +20,7 @@
 #include "engine/core/Texture.h"
 #include "engine/host/desktop/DesktopHostCalls.h"
 #include "engine/net/curl/CurlHttpClient.h"
+#include "engine/overlay/HostOverlay.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/storage/UserSettings.h"
 #include "engine/storage/file/FileSettings.h"
@@ -308,6 +309,7 @@ void SdlPlatform::updateFrameSize() {
     frameY_ = (surfaceH_ - frameH_) / 2;
     if (renderer_) renderer_->setPlacement(frameX_, frameY_, surfaceW_, surfaceH_, kBars);
     Engine::get().director().setFrameSize({float(frameW_), float(frameH_)});
+    if (overlay_) overlay_->setFrame({float(frameW_), float(frameH_)}, pixelsPerMm());
     if (options_.events)
         sink_.emit({{"ev", "frame"}, {"w", frameW_}, {"h", frameH_}, {"x", frameX_}, {"y", frameY_},
                     {"window_w", surfaceW_}, {"window_h", surfaceH_}});
@@ -396,7 +398,8 @@ void SdlPlatform::handle(const SDL_Event& e) {
                 break;
             }
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                                  e.key.keysym.sym == SDLK_AC_BACK) && dispatcher_)
+                                  e.key.keysym.sym == SDLK_AC_BACK) && dispatcher_ &&
+                !(overlay_ && overlay_->backKey()))
                 dispatcher_->backKey();
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -438,6 +441,7 @@ void SdlPlatform::pollInput() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     // A finger that went down and up within one poll still begins before it ends.
+    if (overlay_) routeThroughOverlay();
     if (dispatcher_) {
         if (!began_.empty()) dispatcher_->touchesBegan(began_);
         if (!moved_.empty()) dispatcher_->touchesMoved(moved_);
@@ -449,7 +453,11 @@ void SdlPlatform::pollInput() {
 }
 
 void SdlPlatform::drawFrame() {
-    Engine::get().director().drawScene(*renderer_);
+    if (overlay_) {
+        overlay_->drawFrame(*renderer_);
+    } else {
+        Engine::get().director().drawScene(*renderer_);
+    }
     takeShots();
 }
 
@@ -488,6 +496,7 @@ void SdlPlatform::quit() {
         engine.director().end();
         app_.reset();
     }
+    overlay_.reset();
     engine.setEventSink(nullptr);
     // Textures hold GL names: release them while the context still exists.
     engine.reset();
@@ -511,12 +520,13 @@ int SdlPlatform::run(std::unique_ptr<Application> app) {
         engine.setMessageBoxSink([this](const std::string& title, const std::string& text) {
             sink_.emit({{"ev", "message_box"}, {"title", title}, {"text", text}});
         });
-        engine.director().setSceneListener([this](Scene* scene) {
-            const auto& children = scene->getChildren();
-            const char* name = children.empty() ? scene->className() : children.front()->className();
-            sink_.emit({{"ev", "scene"}, {"name", name}});
-        });
     }
+    engine.director().setSceneListener([this](Scene* scene) {
+        const auto& children = scene->getChildren();
+        const char* name = children.empty() ? scene->className() : children.front()->className();
+        if (options_.events) sink_.emit({{"ev", "scene"}, {"name", name}});
+        if (overlay_) overlay_->sceneStarted(name);
+    });
     auto sinceStart = [this] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
     };
@@ -532,6 +542,7 @@ int SdlPlatform::run(std::unique_ptr<Application> app) {
     dispatcher_ = dispatcher.get();
     engine.setLayerInput(std::move(dispatcher));
     updateFrameSize();
+    installOverlay();
 
     app_ = std::move(app);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
@@ -555,10 +566,13 @@ int SdlPlatform::run(std::unique_ptr<Application> app) {
         gameTime_ += dt;
         sink_.time = options_.fixedStep ? double(frame_) * kFrameSeconds : gameTime_;
         director.mainLoop(float(dt));
+        if (overlay_) overlay_->update(float(dt));
         engine.sound().update();
         if (!background_) {
             drawFrame();
             swap();
+            // The photo's PNG is written after the frame is on screen: no frame waits for it.
+            if (overlay_) overlay_->afterFrame();
             if (firstFrame) {
                 firstFrame = false;
                 const double ms = sinceStart();

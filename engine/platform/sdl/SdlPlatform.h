@@ -19,6 +19,7 @@ union SDL_Event;
 
 namespace tiplow {
 class GLRenderer;
+class HostOverlay;
 }
 
 namespace tiplow::sdl {
@@ -82,6 +83,12 @@ private:
     void takeShots();
     void reportStats();
     int touchId(std::int64_t finger);
+
+    // The host's camera and look-book (SdlOverlay.cpp).
+    void installOverlay();
+    void routeThroughOverlay();
+    [[nodiscard]] float pixelsPerMm() const;
+    std::unique_ptr<HostOverlay> overlay_;
 
     Options options_;
     std::chrono::steady_clock::time_point started_;

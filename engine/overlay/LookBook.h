@@ -1,0 +1,65 @@
+// The look-book's photos: kept newest last in memory, each one a PNG file of its own in a folder
+// on the device, written so that a kill or a full disk never costs the photos already kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tiplow {
+
+struct Photo {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // top row first, opaque; empty until the book is loaded
+    std::uint64_t number = 0;        // order of taking; the file is named after it
+};
+
+class LookBook {
+public:
+    static constexpr std::size_t kCapacity = 60;
+
+    // An empty folder keeps the photos in memory only (the runner without --settings); then
+    // scan() and load() keep what is in memory.
+    explicit LookBook(std::string folder, std::size_t capacity = kCapacity);
+
+    // Lists the folder's photo files by name only (no decoding: cheap at start-up), so photos
+    // can be added and the oldest dropped before the book is first opened; removes leftovers
+    // of a write that was cut short. Those photos have no pixels until load().
+    void scan();
+    [[nodiscard]] bool isLoaded() const { return loaded_; }
+
+    // Reads every photo file of the folder; a damaged, foreign or cut file is logged and
+    // skipped, leftovers of a write that was cut short are removed. Photos beyond the capacity
+    // (a folder filled by hand) stay on disk but only the newest are shown.
+    void load();
+
+    // Keeps a photo: its file is written to a temporary name, synced and renamed into place,
+    // so a kill at any moment leaves it whole or absent. False (logged) when the folder refuses
+    // it: that photo is lost, the book is as before. When the book is full the oldest leaves.
+    bool add(int width, int height, std::vector<std::uint8_t> rgba);
+
+    // Removes every photo, files included. False when a file could not be removed.
+    bool removeAll();
+
+    [[nodiscard]] const std::vector<Photo>& photos() const { return photos_; }  // oldest first
+    [[nodiscard]] std::size_t count() const { return photos_.size(); }
+    [[nodiscard]] const std::string& folder() const { return folder_; }
+
+    // "look-<number>.png", the number zero-padded to 8 digits; and back (false if not ours).
+    [[nodiscard]] static std::string fileName(std::uint64_t number);
+    [[nodiscard]] static bool parseFileName(const std::string& name, std::uint64_t& number);
+    // PNG bytes of an RGBA picture (empty on failure).
+    [[nodiscard]] static std::vector<std::uint8_t> encodePng(int width, int height,
+                                                             const std::vector<std::uint8_t>& rgba);
+
+private:
+    [[nodiscard]] bool writeDurably(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+
+    std::string folder_;
+    std::size_t capacity_;
+    std::vector<Photo> photos_;
+    std::uint64_t next_ = 1;
+    bool loaded_ = false;
+};
+
+}  // namespace tiplow
