@@ -331,6 +331,7 @@ void HostOverlay::runGateAction() {
 }
 
 void HostOverlay::update(float dt) {
+    clock_ += dt;
     flash_ = std::min(flash_ + dt, kFlashSeconds);
     flight_ = std::min(flight_ + dt, kFlightSeconds);
     if (flight_ >= kFlightSeconds) flying_ = nullptr;
@@ -339,7 +340,8 @@ void HostOverlay::update(float dt) {
         if (gate_.held >= kHoldSeconds) {
             gate_.stage = GateStage::Dots;
             gate_.holding = false;
-            Random& random = Engine::get().random();
+            gateRandom_.seed(static_cast<std::uint32_t>(std::llround(clock_ * 1000.0)) ^ Random::kDefaultSeed);
+            Random& random = gateRandom_;
             // Two dots apart from each other and from the buttons, at places a child cannot
             // learn by heart.
             for (int i = 0; i < 2; ++i) {

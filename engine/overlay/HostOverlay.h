@@ -12,6 +12,7 @@
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Node.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Texture.h"
 #include "engine/overlay/LookBook.h"
@@ -154,6 +155,10 @@ private:
     float scroll_ = 0;         // design points the cards are dragged left
     int large_ = -1;           // the card shown large (index newest first), -1: none
     Gate gate_;
+    // The gate draws its dots from a source of its own: the game's random sequence must not
+    // depend on whether a parent opened the gate.
+    Random gateRandom_;
+    double clock_ = 0;         // seconds of frames seen; reseeds the gate (real frames jitter)
     RefPtr<Texture> white_;
     std::map<std::uint64_t, RefPtr<Texture>> cards_;  // by photo number
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 
 namespace {
 
@@ -183,6 +184,20 @@ TEST_F(Overlay, TheGateRefusesATapAShortHoldAndAWrongDot) {
     tap(overlay_->gateDot(0));
     tap(overlay_->gateDot(1));
     EXPECT_EQ(log_.back(), "folder");
+}
+
+TEST_F(Overlay, OpeningTheGateLeavesTheGamesRandomSequenceAlone) {
+    tiplow::Random untouched;  // the engine's source as the game would see it without the gate
+    tiplow::Engine::get().random().seed(tiplow::Random::kDefaultSeed);
+    tap(overlay_->cameraCentre());
+    frames(1);
+    overlay_->openBook();
+    tap(overlay_->deleteCentre());
+    (void)touch(Phase::Began, overlay_->gateHoldCentre());
+    frames(181);
+    (void)touch(Phase::Ended, overlay_->gateHoldCentre());
+    ASSERT_EQ(overlay_->gateStage(), 2);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(tiplow::Engine::get().random().next(), untouched.next());
 }
 
 }  // namespace
