@@ -29,6 +29,9 @@ HASHED = re.compile(r"^((tiplow|first|rest|p|page|build|manifest|icon-[a-z0-9-]+
 # name in four), and always at CAP: boundaries depend on names, rarely on sizes.
 CUT = 48 * 1024
 CAP = 160 * 1024
+# The host's camera and look-book are drawn by the desktop and headless platforms only so far:
+# the browser build leaves their pictures and sounds out of its pack.
+NOT_IN_BROWSER = re.compile(r"^host-")
 THEME = "#2b1736"
 BACKGROUND = "#2b1736"
 
@@ -170,7 +173,19 @@ def draw_icon(side, maskable):
     import io
     out = io.BytesIO()
     surface.write_to_png(out)
-    return out.getvalue()
+    return shrink_png(out.getvalue())
+
+
+def shrink_png(data):
+    """A palette copy when pngquant keeps the picture (the browser fetches these icons on a first
+    visit, so their bytes count); the picture as drawn where it would not, or is not installed."""
+    import shutil
+    import subprocess
+    if shutil.which("pngquant") is None:
+        return data
+    run = subprocess.run(["pngquant", "--quality=90-100", "--speed", "1", "--strip", "-"],
+                         input=data, capture_output=True, check=False)
+    return run.stdout if run.returncode == 0 and run.stdout else data
 
 
 def icons():
@@ -190,7 +205,7 @@ def main(argv=None):
     args = ap.parse_args(argv)
 
     with open(os.path.join(args.pack, "manifest.json"), encoding="utf-8") as f:
-        names = sorted(r["name"] for r in json.load(f))
+        names = sorted(r["name"] for r in json.load(f) if not NOT_IN_BROWSER.match(r["name"]))
     try:
         groups = read_groups(args.parts, set(names))
     except ValueError as e:
