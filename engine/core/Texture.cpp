@@ -2,12 +2,30 @@
 #include "engine/core/Texture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/Log.h"
 
+namespace {
+
+// stb_image can read bytes of its own buffers that a damaged file never filled (found by
+// fuzzing: the same file decoded to different pixels from one run to the next). Buffers that
+// start zeroed make such a file decode the same every time and keep old heap contents out of
+// a picture.
+void* zeroedRealloc(void* p, std::size_t oldSize, std::size_t newSize) {
+    void* q = std::realloc(p, newSize);
+    if (q && newSize > oldSize) std::memset(static_cast<char*>(q) + oldSize, 0, newSize - oldSize);
+    return q;
+}
+
+}  // namespace
+
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC_SIZED(p, oldSize, newSize) zeroedRealloc(p, oldSize, newSize)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
