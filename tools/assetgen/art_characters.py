@@ -152,14 +152,14 @@ FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
 # girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, so
 # her eyes are as round as in every other room.
 FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
-FULL_EYE_SCALE = 1.55
-FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (4.3, 4.7, -0.12)        # skull half width, half height (in half eye gaps),
+FULL_EYE_SCALE = 1.65
+FULL_IRIS = 1.13                      # and big irises, still clear of the lids at a glance
+FULL_SKULL = (3.7, 4.2, -0.08)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
-FULL_EAR_DU = -0.09
+FULL_EAR_DU = 0.02
 FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
 FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
 
@@ -195,11 +195,19 @@ def outline(ctx, head, fill, width=ac.OUTLINE_WIDTH, colour=ac.OUTLINE, alpha=1.
 
 # ---------------------------------------------------------------- face parts
 
-def _face_shape(ctx):
-    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks."""
+def _face_shape(ctx, chubby=False):
+    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks;
+    `chubby` keeps the cheeks full further down to a wide soft chin, a small child's face."""
     ctx.new_sub_path()
     ctx.move_to(0, 1.0)
     ctx.curve_to(0.60, 1.0, 1.0, 0.62, 1.0, 0.05)
+    if chubby:
+        ctx.curve_to(1.0, -0.40, 0.80, -0.84, 0.40, -0.97)
+        ctx.curve_to(0.20, -1.02, -0.20, -1.02, -0.40, -0.97)
+        ctx.curve_to(-0.80, -0.84, -1.0, -0.40, -1.0, 0.05)
+        ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
+        ctx.close_path()
+        return
     ctx.curve_to(1.0, -0.12, 0.90, -0.22, 0.80, -0.42)
     ctx.curve_to(0.70, -0.63, 0.38, -1.0, 0, -1.0)
     ctx.curve_to(-0.38, -1.0, -0.70, -0.63, -0.80, -0.42)
@@ -426,7 +434,7 @@ def draw_head_base(ctx, head, with_holes=True, ears=True):
     face = head.face
     if ears:
         draw_ears(ctx, head)
-    head_path(ctx, head, _face_shape)
+    head_path(ctx, head, lambda c: _face_shape(c, head.face is not head))
     outline(ctx, head, ac.SKIN)
     cu, cv = face.cheek
     crx, cry = G["cheek_size"]
@@ -914,7 +922,7 @@ def draw_mask(ctx, head, idx):
 # A chubby little girl about four heads tall standing on the shoes' point, her arms held a
 # little out so even the tutu leaves her hands free. Design units, y up.
 FIG_X = 348.0                                  # body axis; the dresses are centred on it
-FIG_NECK = (343.0, 700.0, 18.0)                # neck base centre x, y and half width
+FIG_NECK = (343.0, 700.0, 23.0)                # neck base centre x, y and half width
 # Her feet stand high in the shoes' frame (about the point (353, 229)), so her short legs
 # keep her a little child; the stage floor rises to meet them.
 FIG_FEET = ((329.0, 262.0), (377.0, 262.0))
@@ -987,7 +995,12 @@ def draw_full_body(ctx):
         ac.ellipse(ctx, hx - side * 7, hy + 2, 10, 12, skin, None)
     # Neck, under the chin of the tilted head.
     nx, ny, half = FIG_NECK
-    _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
+    tx, ty = head.pt(0.0, -0.80)
+    _tubes(ctx, [(((tx, ty), (tx + (nx - tx) * 0.4, ty - (ty - ny) * 0.5), (nx, ny + 10),
+                   (nx, ny - 4)), half * 2)], skin)
+    # The chin's soft shadow on the neck, so the tilted head sits on it rather than beside it.
+    cx, cy = head.pt(0.0, -1.0)
+    ac.ellipse(ctx, cx + 2, cy - 3, half * 0.75, 8, G["skin_shade"], None, 0, head.tilt)
     # Torso in a T-shirt and shorts, for when she wears no dress.
     _torso_path(ctx, bottom=495)
     ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, FIG_LINE)
