@@ -141,9 +141,12 @@ def lw(head, w):
 
 # The wardrobe girl is a young cartoon child with her head tilted about 17 degrees
 # clockwise (the game's eye points slope 12 units over 40 and her lips sit on the
-# perpendicular below them): her head is about a third of her height, with the close-up
-# face scaled onto the game's eye points (the `face` frame) low inside a big round skull
-# frame that carries the face outline, ears, hair, head band and ear rings.
+# perpendicular below them). The close-up face is scaled onto the game's eye points (the
+# `face` frame); the skull frame, which carries the face outline, ears, hair, head band and
+# ear rings, is turned by the same tilt about a centre on the face's centre line (the eyes'
+# midpoint and the lips), just above the eyes. It is only as big as her eyes allow: a
+# skull much wider than the fixed eye gap leaves the face a small patch low in a big head.
+# With her hair the head is still well over a quarter of her height.
 FULL_EYES = ((332.0, 812.0), (372.0, 800.0))
 _TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYES[0][0])
 FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
@@ -152,16 +155,16 @@ FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
 # girl to 0.85 in y, so it is seen at 0.956: her features are drawn taller to match, so
 # her eyes are as round as in every other room.
 FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
-FULL_EYE_SCALE = 1.65
-FULL_IRIS = 1.13                      # and big irises, still clear of the lids at a glance
+FULL_EYE_SCALE = 1.55
+FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
 FULL_SKULL = (3.7, 4.2, -0.08)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
-FULL_EAR_DU = 0.02
-FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
-FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
+FULL_EAR_DU = 0.06
+FULL_EAR_DV = -0.12                   # ears beside the eyes and cheeks, the lobes clear of the jaw
+FULL_MASK = 1.45                      # a mask as wide as her wide face, not just her eyes
 
 
 def full_head(mid=None, k=1.0, tilt=_TILT):
@@ -1191,7 +1194,7 @@ def _small_mouth(ctx, head, size=None):
 
 # On the full figure the features are drawn on the small face frame, but her smile and
 # cheeks are as big for her round head as on every other room's girl.
-FULL_SMILE = 0.85   # of the skull's half width, times the style sheet's smile
+FULL_SMILE = 1.0    # of the skull's half width, times the style sheet's smile
 
 
 def _full_smile_size(head):
@@ -1777,8 +1780,14 @@ def make_thumb(what, idx, w, h, path):
         draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
         draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
         _small_mouth(ctx, head.face, _full_smile_size(head))
-        {"hair_full": draw_hair, "headband_full": draw_headband,
-         "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
+        if what == "hair_full":
+            # Cutting the ears out of the hair here would cut through the card as well:
+            # the ears go on top instead, as on the close-up hair cards.
+            draw_hair(ctx, head, idx, ears=False)
+            draw_ears(ctx, head)
+        else:
+            {"headband_full": draw_headband,
+             "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
     elif what == "iris":
         ctx.translate(w / 2.0, h / 2.0)
         draw_iris(ctx, 0, 0, min(w, h) * 0.34, EYE_COLOURS[idx])
@@ -1887,7 +1896,7 @@ def _p(fn, *args):
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
 
 # Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
-FULL_THUMB_HEADS = {"hair_full": (0.34, 0.40), "headband_full": (0.34, 0.66),
+FULL_THUMB_HEADS = {"hair_full": (0.35, 0.46), "headband_full": (0.34, 0.66),
                     "mask_full": (0.46, 0.52)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
