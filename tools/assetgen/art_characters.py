@@ -538,7 +538,7 @@ def draw_hair(ctx, head, idx, ears=True):
         parts = [lambda c: _side_lock(c, -1, -1.2, 0.30), lambda c: _side_lock(c, 1, -2.1, 0.40, 0.03)]
     # Long locks hang with gravity even when the head is tilted; the cap, drawn last,
     # hides where they meet it.
-    hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.3))
+    hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.6))
     for fn in parts:
         if isinstance(fn, tuple):
             # Lobes drawn one over the next, top down, each filled before it is outlined,
