@@ -157,7 +157,7 @@ FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
 FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
 FULL_EYE_SCALE = 1.55
 FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (3.7, 4.2, -0.08)        # skull half width, half height (in half eye gaps),
+FULL_SKULL = (3.85, 4.4, -0.06)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
@@ -1896,7 +1896,7 @@ def _p(fn, *args):
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
 
 # Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
-FULL_THUMB_HEADS = {"hair_full": (0.35, 0.46), "headband_full": (0.34, 0.66),
+FULL_THUMB_HEADS = {"hair_full": (0.33, 0.47), "headband_full": (0.34, 0.66),
                     "mask_full": (0.46, 0.52)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
