@@ -141,9 +141,12 @@ def lw(head, w):
 
 # The wardrobe girl is a young cartoon child with her head tilted about 17 degrees
 # clockwise (the game's eye points slope 12 units over 40 and her lips sit on the
-# perpendicular below them): her head is about a third of her height, with the close-up
-# face scaled onto the game's eye points (the `face` frame) low inside a big round skull
-# frame that carries the face outline, ears, hair, head band and ear rings.
+# perpendicular below them). The close-up face is scaled onto the game's eye points (the
+# `face` frame); the skull frame, which carries the face outline, ears, hair, head band and
+# ear rings, is turned by the same tilt about a centre on the face's centre line (the eyes'
+# midpoint and the lips), just above the eyes. It is only as big as her eyes allow: a
+# skull much wider than the fixed eye gap leaves the face a small patch low in a big head.
+# With her hair the head is still well over a quarter of her height.
 FULL_EYES = ((332.0, 812.0), (372.0, 800.0))
 _TILT = math.atan2(FULL_EYES[1][1] - FULL_EYES[0][1], FULL_EYES[1][0] - FULL_EYES[0][0])
 FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
@@ -154,14 +157,14 @@ FULL_HALF_GAP = math.hypot(FULL_EYES[1][0] - FULL_EYES[0][0],
 FULL_FACE_STRETCH = (228 / 205.0) * 1.125 / (1.125 * 0.85)
 FULL_EYE_SCALE = 1.55
 FULL_IRIS = 1.2                       # and big irises, still clear of the lids at a glance
-FULL_SKULL = (4.3, 4.7, -0.12)        # skull half width, half height (in half eye gaps),
+FULL_SKULL = (3.85, 4.4, -0.06)        # skull half width, half height (in half eye gaps),
 #                                       and the eye line in the skull's unit height
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
-FULL_EAR_DU = -0.09
-FULL_EAR_DV = -0.20                   # her face sits low in the round skull, and her ears with it
-FULL_MASK = 1.3                       # a mask as wide as her wide face, not just her eyes
+FULL_EAR_DU = 0.06
+FULL_EAR_DV = -0.12                   # ears beside the eyes and cheeks, the lobes clear of the jaw
+FULL_MASK = 1.45                      # a mask as wide as her wide face, not just her eyes
 
 
 def full_head(mid=None, k=1.0, tilt=_TILT):
@@ -195,11 +198,19 @@ def outline(ctx, head, fill, width=ac.OUTLINE_WIDTH, colour=ac.OUTLINE, alpha=1.
 
 # ---------------------------------------------------------------- face parts
 
-def _face_shape(ctx):
-    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks."""
+def _face_shape(ctx, chubby=False):
+    """Round cheeks that narrow to a soft chin, so the ear lobes show below the cheeks;
+    `chubby` keeps the cheeks full further down to a wide soft chin, a small child's face."""
     ctx.new_sub_path()
     ctx.move_to(0, 1.0)
     ctx.curve_to(0.60, 1.0, 1.0, 0.62, 1.0, 0.05)
+    if chubby:
+        ctx.curve_to(1.0, -0.40, 0.80, -0.84, 0.40, -0.97)
+        ctx.curve_to(0.20, -1.02, -0.20, -1.02, -0.40, -0.97)
+        ctx.curve_to(-0.80, -0.84, -1.0, -0.40, -1.0, 0.05)
+        ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
+        ctx.close_path()
+        return
     ctx.curve_to(1.0, -0.12, 0.90, -0.22, 0.80, -0.42)
     ctx.curve_to(0.70, -0.63, 0.38, -1.0, 0, -1.0)
     ctx.curve_to(-0.38, -1.0, -0.70, -0.63, -0.80, -0.42)
@@ -426,7 +437,7 @@ def draw_head_base(ctx, head, with_holes=True, ears=True):
     face = head.face
     if ears:
         draw_ears(ctx, head)
-    head_path(ctx, head, _face_shape)
+    head_path(ctx, head, lambda c: _face_shape(c, head.face is not head))
     outline(ctx, head, ac.SKIN)
     cu, cv = face.cheek
     crx, cry = G["cheek_size"]
@@ -527,7 +538,7 @@ def draw_hair(ctx, head, idx, ears=True):
         parts = [lambda c: _side_lock(c, -1, -1.2, 0.30), lambda c: _side_lock(c, 1, -2.1, 0.40, 0.03)]
     # Long locks hang with gravity even when the head is tilted; the cap, drawn last,
     # hides where they meet it.
-    hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.3))
+    hanging = Head((head.cx, head.cy, head.rx, head.ry, head.tilt * 0.6))
     for fn in parts:
         if isinstance(fn, tuple):
             # Lobes drawn one over the next, top down, each filled before it is outlined,
@@ -914,7 +925,7 @@ def draw_mask(ctx, head, idx):
 # A chubby little girl about four heads tall standing on the shoes' point, her arms held a
 # little out so even the tutu leaves her hands free. Design units, y up.
 FIG_X = 348.0                                  # body axis; the dresses are centred on it
-FIG_NECK = (343.0, 700.0, 18.0)                # neck base centre x, y and half width
+FIG_NECK = (343.0, 700.0, 23.0)                # neck base centre x, y and half width
 # Her feet stand high in the shoes' frame (about the point (353, 229)), so her short legs
 # keep her a little child; the stage floor rises to meet them.
 FIG_FEET = ((329.0, 262.0), (377.0, 262.0))
@@ -987,7 +998,12 @@ def draw_full_body(ctx):
         ac.ellipse(ctx, hx - side * 7, hy + 2, 10, 12, skin, None)
     # Neck, under the chin of the tilted head.
     nx, ny, half = FIG_NECK
-    _tubes(ctx, [(((nx - 6, 740), (nx - 4, 728), (nx - 2, 715), (nx, ny - 4)), half * 2)], skin)
+    tx, ty = head.pt(0.0, -0.80)
+    _tubes(ctx, [(((tx, ty), (tx + (nx - tx) * 0.4, ty - (ty - ny) * 0.5), (nx, ny + 10),
+                   (nx, ny - 4)), half * 2)], skin)
+    # The chin's soft shadow on the neck, so the tilted head sits on it rather than beside it.
+    cx, cy = head.pt(0.0, -1.0)
+    ac.ellipse(ctx, cx + 2, cy - 3, half * 0.75, 8, G["skin_shade"], None, 0, head.tilt)
     # Torso in a T-shirt and shorts, for when she wears no dress.
     _torso_path(ctx, bottom=495)
     ac.fill_outline(ctx, ac.PINK_LIGHT, ac.OUTLINE, FIG_LINE)
@@ -1178,7 +1194,7 @@ def _small_mouth(ctx, head, size=None):
 
 # On the full figure the features are drawn on the small face frame, but her smile and
 # cheeks are as big for her round head as on every other room's girl.
-FULL_SMILE = 0.85   # of the skull's half width, times the style sheet's smile
+FULL_SMILE = 1.0    # of the skull's half width, times the style sheet's smile
 
 
 def _full_smile_size(head):
@@ -1764,8 +1780,14 @@ def make_thumb(what, idx, w, h, path):
         draw_upper_lid(ctx, head.face, ac.OUTLINE, 2, 0.8, 6.0)
         draw_brows(ctx, head.face, "normal", HAIR_BROWN, 13)
         _small_mouth(ctx, head.face, _full_smile_size(head))
-        {"hair_full": draw_hair, "headband_full": draw_headband,
-         "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
+        if what == "hair_full":
+            # Cutting the ears out of the hair here would cut through the card as well:
+            # the ears go on top instead, as on the close-up hair cards.
+            draw_hair(ctx, head, idx, ears=False)
+            draw_ears(ctx, head)
+        else:
+            {"headband_full": draw_headband,
+             "mask_full": draw_mask}[what](ctx, head if what != "mask_full" else head.face, idx)
     elif what == "iris":
         ctx.translate(w / 2.0, h / 2.0)
         draw_iris(ctx, 0, 0, min(w, h) * 0.34, EYE_COLOURS[idx])
@@ -1874,7 +1896,7 @@ def _p(fn, *args):
 # Close-up layers: file, drawing, member, design point, design box (w, h), scale.
 
 # Full-figure cards drawn on her own head: size (k of full_head) and where the eyes sit.
-FULL_THUMB_HEADS = {"hair_full": (0.34, 0.40), "headband_full": (0.34, 0.66),
+FULL_THUMB_HEADS = {"hair_full": (0.33, 0.47), "headband_full": (0.34, 0.66),
                     "mask_full": (0.46, 0.52)}
 
 # Thumbnail card sizes, chosen so each panel's column of items fills its scroll content.
