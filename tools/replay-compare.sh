@@ -1,0 +1,345 @@
+#!/usr/bin/env bash
+# Shows that two revisions of the game play alike, event for event: it builds each one's
+# headless runner and monkey, records monkey runs with the base, replays every recording and
+# every end-to-end script on both and compares the event logs byte for byte.
+set -u
+
+usage() {
+    cat <<'EOF'
+usage: replay-compare.sh [--seeds N] [--events N] [--jobs N] [--dir DIR] BASE_REV [REV]
+  BASE_REV    the revision that records the monkey runs (a hash, branch, tag, HEAD~1, ...)
+  REV         the revision compared with it; left out: the working tree of the checkout you
+              run this in, uncommitted changes included (give HEAD for the last commit only)
+  --seeds N   monkey runs with seeds 1 to N (default 20)
+  --events N  inputs per monkey run (default 20000)
+  --jobs N    runs at once, and the build's -j (default 4, or fewer cores; builds at most 6)
+  --dir DIR   scratch folder for checkouts, builds and logs (default: build/replay of the checkout)
+Run it from inside the repository; the script itself may live anywhere (e.g. /tmp).
+Each commit is checked out with `git worktree add` in DIR/src/HASH and built there with the
+release preset (headless runner, monkey, asset pack); the build is kept for the next run. The
+monkey records each run (--record) with the base; `dump`, `globals` and `settings` go at the
+end of every recording and of every end-to-end script (tests/e2e/*/*.script of the base, with
+the options their tests give them, and the spa's parts joined as its test joins them). Every
+replay runs in a folder of its own with the same options on both sides; the monkey's replays
+start on a fresh settings file, which must also end alike.
+Prints one line per script (identical, or DIFFERENT and the first line that differs), then the
+monkey's per-scene table of the base's recording runs, summed over the seeds.
+exit status: 0 all identical, 1 a difference, 2 bad arguments or a failed build
+EOF
+}
+
+seeds=20
+events=20000
+jobs=
+dir=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --seeds | --events | --jobs | --dir)
+            [ $# -ge 2 ] || { usage >&2; exit 2; }
+            case $1 in
+                --seeds) seeds=$2 ;;
+                --events) events=$2 ;;
+                --jobs) jobs=$2 ;;
+                --dir) dir=$2 ;;
+            esac
+            shift 2 ;;
+        -h | --help) usage; exit 0 ;;
+        -*) usage >&2; exit 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -ge 1 ] && [ $# -le 2 ] || { usage >&2; exit 2; }
+if [ -z "$jobs" ]; then
+    jobs=$(nproc 2>/dev/null || echo 1)
+    [ "$jobs" -le 4 ] || jobs=4
+fi
+for n in "$seeds" "$events" "$jobs"; do
+    case $n in '' | *[!0-9]* | 0) usage >&2; exit 2 ;; esac
+done
+build_jobs=$jobs
+[ "$build_jobs" -le 6 ] || build_jobs=6
+
+top=$(git rev-parse --show-toplevel) || exit 2
+[ -n "$dir" ] || dir=$top/build/replay
+mkdir -p "$dir/src" "$dir/logs" || exit 2
+dir=$(cd "$dir" && pwd)
+
+base=$(git rev-parse --verify --quiet "$1^{commit}") || { echo "replay-compare: no commit '$1'" >&2; exit 2; }
+base_name=$(git rev-parse --short "$base")
+if [ $# -eq 2 ]; then
+    rev=$(git rev-parse --verify --quiet "$2^{commit}") || { echo "replay-compare: no commit '$2'" >&2; exit 2; }
+    rev_name=$(git rev-parse --short "$rev")
+else
+    rev=
+    changed=$(git -C "$top" status --porcelain --untracked-files=no | wc -l)
+    rev_name="working tree ($(git rev-parse --short HEAD) + $changed changed files)"
+fi
+
+started=$SECONDS
+say() { printf '%s\n' "$*"; }
+elapsed() { printf '%ds' $((SECONDS - $1)); }
+
+# --- building --------------------------------------------------------------------------------
+
+# build SOURCE BUILD_DIR LOG: configures once, then brings the runner, monkey and pack up to date.
+build() {
+    local src=$1 out=$2 log=$3
+    if [ ! -f "$out/CMakeCache.txt" ]; then
+        (cd "$src" && cmake --preset release -B "$out" -DTIPLOW_BUILD_TESTS=OFF -DTIPLOW_BUILD_BENCH=OFF) \
+            >"$log" 2>&1 || return 1
+    fi
+    cmake --build "$out" -j"$build_jobs" --target tiplow-headless tiplow-monkey assets >>"$log" 2>&1
+}
+
+# checkout HASH: the commit's own worktree (made once; -f takes over one whose folder was removed).
+checkout() {
+    local src=$dir/src/$1
+    if [ ! -e "$src/.git" ]; then
+        git -C "$top" worktree add -f --detach "$src" "$1" >"$dir/logs/worktree-$1.log" 2>&1 || return 1
+    fi
+    printf '%s\n' "$src"
+}
+
+# build_revision HASH-OR-EMPTY: prints the build folder; empty means this checkout's working tree.
+build_revision() {
+    local src out log
+    if [ -n "$1" ]; then
+        src=$(checkout "$1") || { echo "replay-compare: cannot check out $1 (see $dir/logs/worktree-$1.log)" >&2; return 1; }
+        out=$src/build/release
+        log=$dir/logs/build-$1.log
+    else
+        src=$top
+        out=$dir/worktree-build
+        log=$dir/logs/build-worktree.log
+    fi
+    if ! build "$src" "$out" "$log"; then
+        echo "replay-compare: the build of $src failed; the end of $log:" >&2
+        tail -n 30 "$log" >&2
+        return 1
+    fi
+    printf '%s\n' "$out"
+}
+
+say "base: $base_name"
+say "rev:  $rev_name"
+phase=$SECONDS
+base_build=$(build_revision "$base") || exit 2
+if [ -n "$rev" ] && [ "$rev" = "$base" ]; then
+    rev_build=$base_build
+else
+    rev_build=$(build_revision "$rev") || exit 2
+fi
+say "built both in $(elapsed $phase) (-j$build_jobs): $base_build, $rev_build"
+
+# --- running, at most $jobs at once ----------------------------------------------------------
+
+running=0
+spawn() {
+    "$@" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n
+        running=$((running - 1))
+    fi
+}
+wait_all() {
+    wait
+    running=0
+}
+
+# side FOLDER BUILD: a folder for one run, with the build's pack under the same name on each side.
+side() {
+    mkdir -p "$1" && ln -s "$2/assets" "$1/pack"
+}
+
+# replay FOLDER BUILD SCRIPT OPTIONS...: the runner's events, standard error and exit status.
+replay() {
+    local d=$1 out=$2 script=$3
+    shift 3
+    (cd "$d" && "$out/tiplow-headless" --pack pack --script "$script" "$@" >events 2>stderr; echo $? >status)
+}
+
+# record FOLDER SEED: the base's monkey run, written out as a script with the state dumps at its end.
+record() {
+    local d=$1 seed=$2
+    side "$d/record" "$base_build" || return
+    (cd "$d/record" && "$base_build/tiplow-monkey" --events "$events" --seed "$seed" --record ../recorded.script \
+        --settings settings.json --pack pack >monkey.out 2>stderr; echo $? >status)
+    { cat "$d/recorded.script"; printf 'dump\nglobals\nsettings\n'; } >"$d/replay.script"
+}
+
+runs=$dir/runs/$base_name-${rev:+$(git rev-parse --short "$rev")}
+[ -n "$rev" ] || runs=${runs}worktree
+rm -rf "$runs"
+mkdir -p "$runs" || exit 2
+
+phase=$SECONDS
+monkey_names=
+for seed in $(seq 1 "$seeds"); do
+    name=$(printf 'monkey-seed-%02d' "$seed")
+    monkey_names="$monkey_names $name"
+    spawn record "$runs/$name" "$seed"
+done
+wait_all
+say "recorded $seeds monkey runs of $events inputs in $(elapsed $phase)"
+
+
+# The end-to-end scripts of the base: each alone, and the spa's parts as its test joins them.
+# A script's "#!" lines give its options, as the navigation test reads them: {COPY:FILE} is a
+# fresh copy of FILE (beside the script) for each run; {ENDPOINT} needs that test's HTTP
+# server, so such a script is left out, and said so.
+e2e_root=$dir/src/$base/tests/e2e
+e2e_names=
+skipped=
+add_e2e() { # NAME SCRIPT-PART...
+    local name=$1 d=$runs/$1 opts
+    shift
+    opts=$(sed -n 's/^#!//p' "$@" | tr '\n' ' ')
+    case $opts in *'{ENDPOINT}'*) skipped="$skipped $name"; return ;; esac
+    mkdir -p "$d" || return
+    { cat "$@"; printf '\ndump\nglobals\nsettings\n'; } >"$d/replay.script"
+    printf '%s\n' "$opts" >"$d/options"
+    dirname "$1" >"$d/folder"
+    e2e_names="$e2e_names $name"
+}
+for script in "$e2e_root"/*/*.script; do
+    [ -e "$script" ] || continue
+    add_e2e "e2e-$(basename "$(dirname "$script")")-$(basename "$script" .script)" "$script"
+done
+for parts in enter+play enter+chaos+play enter+held_back; do
+    files=()
+    for part in ${parts//+/ }; do files+=("$e2e_root/spa/$part.script"); done
+    ls "${files[@]}" >/dev/null 2>&1 && add_e2e "e2e-spa-$parts" "${files[@]}"
+done
+
+# e2e_side NAME SIDE BUILD: one side of an end-to-end replay.
+e2e_side() {
+    local d=$runs/$1/$2 folder word args=()
+    folder=$(cat "$runs/$1/folder")
+    side "$d" "$3" || return
+    for word in $(cat "$runs/$1/options"); do
+        case $word in
+            '{COPY:'*'}')
+                word=${word#'{COPY:'}
+                word=${word%'}'}
+                cp "$folder/$word" "$d/" || return
+                word=$(basename "$word") ;;
+        esac
+        args+=("$word")
+    done
+    replay "$d" "$3" ../replay.script "${args[@]}"
+}
+
+phase=$SECONDS
+for name in $monkey_names; do
+    seed=${name#monkey-seed-}
+    seed=$((10#$seed))
+    for s in base rev; do
+        if [ $s = base ]; then b=$base_build; else b=$rev_build; fi
+        side "$runs/$name/$s" "$b" || exit 2
+        spawn replay "$runs/$name/$s" "$b" ../replay.script --seed "$seed" --settings settings.json
+    done
+done
+for name in $e2e_names; do
+    spawn e2e_side "$name" base "$base_build"
+    spawn e2e_side "$name" rev "$rev_build"
+done
+wait_all
+set -- $monkey_names $e2e_names
+say "replayed $# scripts on both sides in $(elapsed $phase) ($jobs at once)"
+say ""
+
+# --- comparing -------------------------------------------------------------------------------
+
+# first_difference A B: the number of the first line that differs (or that only one file has).
+first_difference() {
+    local report
+    report=$(cmp "$1" "$2" 2>&1)
+    case $report in
+        *'differ: '*'line '*) printf '%s\n' "${report##*line }" ;;
+        *'EOF on '*', in line '*) printf '%s\n' "${report##*in line }" ;;
+        *'EOF on '*'line '*) printf '%s\n' $((${report##*line } + 1)) ;;
+        *) printf '1\n' ;;
+    esac
+}
+
+# show_line FILE N: line N of FILE, cut to a readable length.
+show_line() {
+    local text
+    text=$(sed -n "$2{p;q}" "$1")
+    [ -n "$text" ] || text='(no such line)'
+    printf '%.300s\n' "$text"
+}
+
+differences=0
+# compare NAME: prints the script's line; the monkey's replays must also end on the same settings
+# file, and every replay on the same exit status.
+compare() {
+    local name=$1 a=$runs/$1/base b=$runs/$1/rev line
+    if ! cmp -s "$a/events" "$b/events"; then
+        line=$(first_difference "$a/events" "$b/events")
+        printf '%-34s DIFFERENT at event line %s\n' "$name" "$line"
+        printf '    base %s\n' "$(show_line "$a/events" "$line")"
+        printf '    rev  %s\n' "$(show_line "$b/events" "$line")"
+    elif [ "$(cat "$a/status")" != "$(cat "$b/status")" ]; then
+        printf '%-34s DIFFERENT exit status: base %s, rev %s\n' "$name" "$(cat "$a/status")" "$(cat "$b/status")"
+    elif [ -e "$a/settings.json" ] || [ -e "$b/settings.json" ] && ! cmp -s "$a/settings.json" "$b/settings.json"; then
+        printf '%-34s DIFFERENT settings file at the end\n' "$name"
+    else
+        printf '%-34s identical (%s events)\n' "$name" "$(wc -l <"$a/events")"
+        return 0
+    fi
+    differences=$((differences + 1))
+}
+
+for name in $monkey_names; do
+    compare "$name"
+    # A replay that the runner stopped (a line it could not read) proves nothing past that line.
+    status=$(cat "$runs/$name/base/status")
+    if [ "$status" != 0 ]; then
+        printf '    the base replay ended with status %s: %s\n' "$status" \
+            "$(grep -m1 '"ev":"error"' "$runs/$name/base/events")"
+        differences=$((differences + 1))
+    fi
+done
+for name in $e2e_names; do compare "$name"; done
+for name in $skipped; do printf '%-34s skipped (needs the test'"'"'s HTTP server)\n' "$name"; done
+
+# --- the base's recording runs, scene by scene ------------------------------------------------
+
+say ""
+say "monkey, base $base_name: $seeds seeds x $events inputs (visits, events, gestures summed; peaks the highest of any seed)"
+for name in $monkey_names; do cat "$runs/$name/record/monkey.out"; done | awk '
+    /^scene +visits/ { on = 1; next }
+    /^faults:/ { on = 0 }
+    on && NF == 10 {
+        if (!($1 in visits)) order[++n] = $1
+        visits[$1] += $2; ev[$1] += $3; total += $3; gest[$1] += $5
+        for (i = 6; i <= 10; i++) if ($i > peak[$1, i]) peak[$1, i] = $i
+    }
+    END {
+        printf "%-14s %7s %9s %7s %9s %10s %8s %7s %9s %6s\n", "scene", "visits", "events", "share",
+               "gestures", "peak nodes", "actions", "timers", "textures", "loops"
+        for (k = 1; k <= n; k++) {
+            s = order[k]
+            printf "%-14s %7d %9d %6.2f%% %9d %10d %8d %7d %9d %6d\n", s, visits[s], ev[s],
+                   total ? 100 * ev[s] / total : 0, gest[s], peak[s, 6], peak[s, 7], peak[s, 8],
+                   peak[s, 9], peak[s, 10]
+        }
+        printf "%-14s %7s %9d\n", "all", "", total
+    }'
+for name in $monkey_names; do
+    d=$runs/$name/record
+    status=$(cat "$d/status")
+    faults=$(sed -n 's/^faults: //p' "$d/monkey.out")
+    if [ "$status" != 0 ]; then
+        printf '%s: the monkey ended with status %s and %s faults (the base'"'"'s, not a difference):\n' \
+            "$name" "$status" "${faults:-unknown}"
+        sed -n '/^faults:/,$p' "$d/monkey.out" | sed 1d | head -n 5
+        tail -n 3 "$d/stderr"
+    fi
+done
+
+say ""
+say "$(($# - differences)) of $# scripts identical; wall time $(elapsed $started); logs in $runs"
+[ "$differences" -eq 0 ]
