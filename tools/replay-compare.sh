@@ -3,15 +3,19 @@
 # headless runner and monkey, records monkey runs with the base, replays every recording and
 # every end-to-end script on both and compares the event logs byte for byte.
 set -u
+export LC_ALL=C
 
 usage() {
     cat <<'EOF'
-usage: replay-compare.sh [--seeds N] [--events N] [--jobs N] [--dir DIR] BASE_REV [REV]
+usage: replay-compare.sh [--seeds N] [--events N] [--dump-every N] [--jobs N] [--dir DIR] BASE_REV [REV]
   BASE_REV    the revision that records the monkey runs (a hash, branch, tag, HEAD~1, ...)
   REV         the revision compared with it; left out: the working tree of the checkout you
               run this in, uncommitted changes included (give HEAD for the last commit only)
   --seeds N   monkey runs with seeds 1 to N (default 20)
   --events N  inputs per monkey run (default 20000)
+  --dump-every N  a `dump` after every N lines of a monkey recording too, so a change that is
+              only seen (a picture, a position, a timing) shows between the sounds (default 500;
+              0: only at the end)
   --jobs N    runs at once, and the build's -j (default 4, or fewer cores; builds at most 6)
   --dir DIR   scratch folder for checkouts, builds and logs (default: build/replay of the checkout)
 Run it from inside the repository; the script itself may live anywhere (e.g. /tmp).
@@ -30,15 +34,17 @@ EOF
 
 seeds=20
 events=20000
+dump_every=500
 jobs=
 dir=
 while [ $# -gt 0 ]; do
     case $1 in
-        --seeds | --events | --jobs | --dir)
+        --seeds | --events | --dump-every | --jobs | --dir)
             [ $# -ge 2 ] || { usage >&2; exit 2; }
             case $1 in
                 --seeds) seeds=$2 ;;
                 --events) events=$2 ;;
+                --dump-every) dump_every=$2 ;;
                 --jobs) jobs=$2 ;;
                 --dir) dir=$2 ;;
             esac
@@ -53,9 +59,10 @@ if [ -z "$jobs" ]; then
     jobs=$(nproc 2>/dev/null || echo 1)
     [ "$jobs" -le 4 ] || jobs=4
 fi
-for n in "$seeds" "$events" "$jobs"; do
-    case $n in '' | *[!0-9]* | 0) usage >&2; exit 2 ;; esac
+for n in "$seeds" "$events" "$jobs" "$dump_every"; do
+    case $n in '' | *[!0-9]*) usage >&2; exit 2 ;; esac
 done
+[ "$seeds" -gt 0 ] && [ "$events" -gt 0 ] && [ "$jobs" -gt 0 ] || { usage >&2; exit 2; }
 build_jobs=$jobs
 [ "$build_jobs" -le 6 ] || build_jobs=6
 
@@ -108,9 +115,10 @@ build_revision() {
         out=$src/build/release
         log=$dir/logs/build-$1.log
     else
+        # One build per checkout, so checkouts that share DIR do not take each other's build over.
         src=$top
-        out=$dir/worktree-build
-        log=$dir/logs/build-worktree.log
+        out=$dir/worktree-$(basename "$top")-$(printf '%s' "$top" | cksum | cut -d' ' -f1)
+        log=$out.log
     fi
     if ! build "$src" "$out" "$log"; then
         echo "replay-compare: the build of $src failed; the end of $log:" >&2
@@ -165,7 +173,8 @@ record() {
     side "$d/record" "$base_build" || return
     (cd "$d/record" && "$base_build/tiplow-monkey" --events "$events" --seed "$seed" --record ../recorded.script \
         --settings settings.json --pack pack >monkey.out 2>stderr; echo $? >status)
-    { cat "$d/recorded.script"; printf 'dump\nglobals\nsettings\n'; } >"$d/replay.script"
+    { awk -v n="$dump_every" '{ print } n && NR % n == 0 { print "dump" }' "$d/recorded.script"
+      printf 'dump\nglobals\nsettings\n'; } >"$d/replay.script"
 }
 
 runs=$dir/runs/$base_name-${rev:+$(git rev-parse --short "$rev")}
@@ -263,30 +272,40 @@ first_difference() {
     esac
 }
 
-# show_line FILE N: line N of FILE, cut to a readable length.
-show_line() {
-    local text
-    text=$(sed -n "$2{p;q}" "$1")
-    [ -n "$text" ] || text='(no such line)'
-    printf '%.300s\n' "$text"
+# show_pair A B N: line N of both files, from a little before the first character that differs
+# when that is far along (a node's path said first, as that is what places it).
+show_pair() {
+    # Through the environment: awk -v would read the JSON's backslashes as escapes.
+    A=$(sed -n "$3{p;q}" "$1") B=$(sed -n "$3{p;q}" "$2") awk 'BEGIN {
+        a = ENVIRON["A"]; b = ENVIRON["B"]; i = 1
+        while (i <= length(a) && substr(a, i, 1) == substr(b, i, 1)) i++
+        from = i > 200 ? i - 60 : 1
+        path = match(a, /"path":"[^"]*"/) ? substr(a, RSTART, RLENGTH) " ... " : ""
+        show("base", a); show("rev ", b)
+    }
+    function show(side, text) {
+        if (text == "") { printf "    %s (no such line)\n", side; return }
+        printf "    %s %s%s\n", side, (from > 1 ? path "..." : ""), substr(text, from, 300)
+    }'
 }
 
 differences=0
-# compare NAME: prints the script's line; the monkey's replays must also end on the same settings
-# file, and every replay on the same exit status.
+alike=
+# compare NAME: prints the script's line. Besides the events, both sides must end on the same
+# exit status and leave the same files (the settings file, a damaged file set aside, ...).
 compare() {
     local name=$1 a=$runs/$1/base b=$runs/$1/rev line
     if ! cmp -s "$a/events" "$b/events"; then
         line=$(first_difference "$a/events" "$b/events")
         printf '%-34s DIFFERENT at event line %s\n' "$name" "$line"
-        printf '    base %s\n' "$(show_line "$a/events" "$line")"
-        printf '    rev  %s\n' "$(show_line "$b/events" "$line")"
+        show_pair "$a/events" "$b/events" "$line"
     elif [ "$(cat "$a/status")" != "$(cat "$b/status")" ]; then
         printf '%-34s DIFFERENT exit status: base %s, rev %s\n' "$name" "$(cat "$a/status")" "$(cat "$b/status")"
-    elif [ -e "$a/settings.json" ] || [ -e "$b/settings.json" ] && ! cmp -s "$a/settings.json" "$b/settings.json"; then
-        printf '%-34s DIFFERENT settings file at the end\n' "$name"
+    elif files=$(diff -rq -x events -x stderr -x status -x pack "$a" "$b"); [ -n "$files" ]; then
+        printf '%-34s DIFFERENT files left behind: %s\n' "$name" "$(printf '%s\n' "$files" | head -n 1)"
     else
-        printf '%-34s identical (%s events)\n' "$name" "$(wc -l <"$a/events")"
+        printf '%-34s identical (%s event lines)\n' "$name" "$(wc -l <"$a/events")"
+        alike="$alike $name"
         return 0
     fi
     differences=$((differences + 1))
@@ -294,11 +313,21 @@ compare() {
 
 for name in $monkey_names; do
     compare "$name"
-    # A replay that the runner stopped (a line it could not read) proves nothing past that line.
+    # A replay proves something only if it is the recorded run: the runner read every line
+    # (an unreadable one stops it) and the base went through the scenes the monkey saw.
     status=$(cat "$runs/$name/base/status")
     if [ "$status" != 0 ]; then
-        printf '    the base replay ended with status %s: %s\n' "$status" \
+        printf '    the base replay ended with status %s: %.200s\n' "$status" \
             "$(grep -m1 '"ev":"error"' "$runs/$name/base/events")"
+        differences=$((differences + 1))
+    fi
+    seen=$(sed -n 's/^{"ev":"scene","name":"\([A-Za-z]*\)".*/\1/p' "$runs/$name/base/events" | sort | uniq -c |
+        awk '{ print $2, $1 }')
+    visited=$(awk '/^scene +visits/ { on = 1; next } /^faults:/ { on = 0 } on && $2 > 0 { print $1, $2 }' \
+        "$runs/$name/record/monkey.out" | sort)
+    if [ "$seen" != "$visited" ]; then
+        printf '    the base replay does not visit the scenes the recording run did:\n'
+        printf '      replay: %s\n      monkey: %s\n' "$(echo $seen)" "$(echo $visited)"
         differences=$((differences + 1))
     fi
 done
@@ -339,6 +368,9 @@ for name in $monkey_names; do
         tail -n 3 "$d/stderr"
     fi
 done
+
+# Alike logs are made again by the next run: only the differing ones are worth their room.
+for name in $alike; do rm -f "$runs/$name/base/events" "$runs/$name/rev/events"; done
 
 say ""
 say "$(($# - differences)) of $# scripts identical; wall time $(elapsed $started); logs in $runs"
