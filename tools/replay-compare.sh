@@ -2,22 +2,24 @@
 # Shows that two revisions of the game play alike, event for event: it builds each one's
 # headless runner and monkey, records monkey runs with the base, replays every recording and
 # every end-to-end script on both and compares the event logs byte for byte.
+# Bash, also when started as `sh replay-compare.sh` (e.g. after `git show REV:tools/... > FILE`).
+if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
 set -u
 export LC_ALL=C
 
 usage() {
     cat <<'EOF'
-usage: replay-compare.sh [--seeds N] [--events N] [--dump-every N] [--jobs N] [--dir DIR] BASE_REV [REV]
-  BASE_REV    the revision that records the monkey runs (a hash, branch, tag, HEAD~1, ...)
-  REV         the revision compared with it; left out: the working tree of the checkout you
-              run this in, uncommitted changes included (give HEAD for the last commit only)
-  --seeds N   monkey runs with seeds 1 to N (default 20)
-  --events N  inputs per monkey run (default 20000)
-  --dump-every N  a `dump` after every N lines of a monkey recording too, so a change that is
-              only seen (a picture, a position, a timing) shows between the sounds (default 500;
-              0: only at the end)
-  --jobs N    runs at once, and the build's -j (default 4, or fewer cores; builds at most 6)
-  --dir DIR   scratch folder for checkouts, builds and logs (default: build/replay of the checkout)
+usage: replay-compare.sh [options] BASE_REV [REV]
+  BASE_REV         the revision that records the monkey runs (a hash, branch, tag, HEAD~1, ...)
+  REV              the revision compared with it; left out: the working tree of the checkout
+                   you run this in, uncommitted changes included (give HEAD for the last commit)
+  --seeds N        monkey runs with seeds 1 to N (default 20)
+  --events N       inputs per monkey run (default 20000)
+  --dump-every N   also a `dump` after every N lines of a monkey recording, so that a change only
+                   seen (a picture, a position, a timing) shows up between the sounds (default
+                   500; 0: at the end only)
+  --jobs N         runs at once, and the build's -j (default 4, or the cores if fewer; -j6 at most)
+  --dir DIR        scratch folder for checkouts, builds and logs (default: build/replay)
 Run it from inside the repository; the script itself may live anywhere (e.g. /tmp).
 Each commit is checked out with `git worktree add` in DIR/src/HASH and built there with the
 release preset (headless runner, monkey, asset pack); the build is kept for the next run. The
@@ -25,7 +27,8 @@ monkey records each run (--record) with the base; `dump`, `globals` and `setting
 end of every recording and of every end-to-end script (tests/e2e/*/*.script of the base, with
 the options their tests give them, and the spa's parts joined as its test joins them). Every
 replay runs in a folder of its own with the same options on both sides; the monkey's replays
-start on a fresh settings file, which must also end alike.
+start on a fresh settings file. Both sides must write the same events, end with the same exit
+status and leave the same files.
 Prints one line per script (identical, or DIFFERENT and the first line that differs), then the
 monkey's per-scene table of the base's recording runs, summed over the seeds.
 exit status: 0 all identical, 1 a difference, 2 bad arguments or a failed build
@@ -216,9 +219,9 @@ for script in "$e2e_root"/*/*.script; do
     add_e2e "e2e-$(basename "$(dirname "$script")")-$(basename "$script" .script)" "$script"
 done
 for parts in enter+play enter+chaos+play enter+held_back; do
-    files=()
-    for part in ${parts//+/ }; do files+=("$e2e_root/spa/$part.script"); done
-    ls "${files[@]}" >/dev/null 2>&1 && add_e2e "e2e-spa-$parts" "${files[@]}"
+    parts_files=()
+    for part in ${parts//+/ }; do parts_files+=("$e2e_root/spa/$part.script"); done
+    ls "${parts_files[@]}" >/dev/null 2>&1 && add_e2e "e2e-spa-$parts" "${parts_files[@]}"
 done
 
 # e2e_side NAME SIDE BUILD: one side of an end-to-end replay.
@@ -294,15 +297,15 @@ alike=
 # compare NAME: prints the script's line. Besides the events, both sides must end on the same
 # exit status and leave the same files (the settings file, a damaged file set aside, ...).
 compare() {
-    local name=$1 a=$runs/$1/base b=$runs/$1/rev line
+    local name=$1 a=$runs/$1/base b=$runs/$1/rev line left
     if ! cmp -s "$a/events" "$b/events"; then
         line=$(first_difference "$a/events" "$b/events")
         printf '%-34s DIFFERENT at event line %s\n' "$name" "$line"
         show_pair "$a/events" "$b/events" "$line"
     elif [ "$(cat "$a/status")" != "$(cat "$b/status")" ]; then
         printf '%-34s DIFFERENT exit status: base %s, rev %s\n' "$name" "$(cat "$a/status")" "$(cat "$b/status")"
-    elif files=$(diff -rq -x events -x stderr -x status -x pack "$a" "$b"); [ -n "$files" ]; then
-        printf '%-34s DIFFERENT files left behind: %s\n' "$name" "$(printf '%s\n' "$files" | head -n 1)"
+    elif left=$(diff -rq -x events -x stderr -x status -x pack "$a" "$b"); [ -n "$left" ]; then
+        printf '%-34s DIFFERENT files left behind: %s\n' "$name" "$(printf '%s\n' "$left" | head -n 1)"
     else
         printf '%-34s identical (%s event lines)\n' "$name" "$(wc -l <"$a/events")"
         alike="$alike $name"
