@@ -17,7 +17,7 @@ usage: replay-compare.sh [options] BASE_REV [REV]
   --events N       inputs per monkey run (default 20000)
   --dump-every N   also a `dump` after every N lines of a monkey recording, so that a change only
                    seen (a picture, a position, a timing) shows up between the sounds (default
-                   500; 0: at the end only)
+                   100; 0: at the end only)
   --jobs N         runs at once, and the build's -j (default 4, or the cores if fewer; -j6 at most)
   --dir DIR        scratch folder for checkouts, builds and logs (default: build/replay)
 Run it from inside the repository; the script itself may live anywhere (e.g. /tmp).
@@ -37,7 +37,7 @@ EOF
 
 seeds=20
 events=20000
-dump_every=500
+dump_every=100
 jobs=
 dir=
 while [ $# -gt 0 ]; do
@@ -186,33 +186,32 @@ rm -rf "$runs"
 mkdir -p "$runs" || exit 2
 
 phase=$SECONDS
-monkey_names=
+monkey_names=()
 for seed in $(seq 1 "$seeds"); do
     name=$(printf 'monkey-seed-%02d' "$seed")
-    monkey_names="$monkey_names $name"
+    monkey_names+=("$name")
     spawn record "$runs/$name" "$seed"
 done
 wait_all
 say "recorded $seeds monkey runs of $events inputs in $(elapsed $phase)"
-
 
 # The end-to-end scripts of the base: each alone, and the spa's parts as its test joins them.
 # A script's "#!" lines give its options, as the navigation test reads them: {COPY:FILE} is a
 # fresh copy of FILE (beside the script) for each run; {ENDPOINT} needs that test's HTTP
 # server, so such a script is left out, and said so.
 e2e_root=$dir/src/$base/tests/e2e
-e2e_names=
-skipped=
+e2e_names=()
+skipped=()
 add_e2e() { # NAME SCRIPT-PART...
     local name=$1 d=$runs/$1 opts
     shift
     opts=$(sed -n 's/^#!//p' "$@" | tr '\n' ' ')
-    case $opts in *'{ENDPOINT}'*) skipped="$skipped $name"; return ;; esac
+    case $opts in *'{ENDPOINT}'*) skipped+=("$name"); return ;; esac
     mkdir -p "$d" || return
     { cat "$@"; printf '\ndump\nglobals\nsettings\n'; } >"$d/replay.script"
     printf '%s\n' "$opts" >"$d/options"
     dirname "$1" >"$d/folder"
-    e2e_names="$e2e_names $name"
+    e2e_names+=("$name")
 }
 for script in "$e2e_root"/*/*.script; do
     [ -e "$script" ] || continue
@@ -243,7 +242,7 @@ e2e_side() {
 }
 
 phase=$SECONDS
-for name in $monkey_names; do
+for name in "${monkey_names[@]}"; do
     seed=${name#monkey-seed-}
     seed=$((10#$seed))
     for s in base rev; do
@@ -252,13 +251,13 @@ for name in $monkey_names; do
         spawn replay "$runs/$name/$s" "$b" ../replay.script --seed "$seed" --settings settings.json
     done
 done
-for name in $e2e_names; do
+for name in "${e2e_names[@]}"; do
     spawn e2e_side "$name" base "$base_build"
     spawn e2e_side "$name" rev "$rev_build"
 done
 wait_all
-set -- $monkey_names $e2e_names
-say "replayed $# scripts on both sides in $(elapsed $phase) ($jobs at once)"
+scripts=$((${#monkey_names[@]} + ${#e2e_names[@]}))
+say "replayed $scripts scripts on both sides in $(elapsed $phase) ($jobs at once)"
 say ""
 
 # --- comparing -------------------------------------------------------------------------------
@@ -292,10 +291,9 @@ show_pair() {
     }'
 }
 
-differences=0
-alike=
-# compare NAME: prints the script's line. Besides the events, both sides must end on the same
-# exit status and leave the same files (the settings file, a damaged file set aside, ...).
+# compare NAME: prints the script's line; false on a difference. Besides the events, both sides
+# must end on the same exit status and leave the same files (the settings file, a damaged file
+# set aside, ...).
 compare() {
     local name=$1 a=$runs/$1/base b=$runs/$1/rev line left
     if ! cmp -s "$a/events" "$b/events"; then
@@ -308,40 +306,47 @@ compare() {
         printf '%-34s DIFFERENT files left behind: %s\n' "$name" "$(printf '%s\n' "$left" | head -n 1)"
     else
         printf '%-34s identical (%s event lines)\n' "$name" "$(wc -l <"$a/events")"
-        alike="$alike $name"
         return 0
     fi
-    differences=$((differences + 1))
+    return 1
 }
 
-for name in $monkey_names; do
-    compare "$name"
-    # A replay proves something only if it is the recorded run: the runner read every line
-    # (an unreadable one stops it) and the base went through the scenes the monkey saw.
+# followed NAME: true if the base's replay of a monkey recording is the recorded run: the runner
+# read every line (an unreadable one stops it) and went through the scenes the monkey saw.
+followed() {
+    local name=$1 status seen visited
     status=$(cat "$runs/$name/base/status")
     if [ "$status" != 0 ]; then
         printf '    the base replay ended with status %s: %.200s\n' "$status" \
             "$(grep -m1 '"ev":"error"' "$runs/$name/base/events")"
-        differences=$((differences + 1))
+        return 1
     fi
     seen=$(sed -n 's/^{"ev":"scene","name":"\([A-Za-z]*\)".*/\1/p' "$runs/$name/base/events" | sort | uniq -c |
-        awk '{ print $2, $1 }')
+        awk '{ print $2, $1 }' | tr '\n' ' ')
     visited=$(awk '/^scene +visits/ { on = 1; next } /^faults:/ { on = 0 } on && $2 > 0 { print $1, $2 }' \
-        "$runs/$name/record/monkey.out" | sort)
+        "$runs/$name/record/monkey.out" | sort | tr '\n' ' ')
     if [ "$seen" != "$visited" ]; then
         printf '    the base replay does not visit the scenes the recording run did:\n'
-        printf '      replay: %s\n      monkey: %s\n' "$(echo $seen)" "$(echo $visited)"
-        differences=$((differences + 1))
+        printf '      replay: %s\n      monkey: %s\n' "$seen" "$visited"
+        return 1
     fi
+}
+
+differing=()
+for name in "${monkey_names[@]}"; do
+    ok=1
+    compare "$name" || ok=0
+    followed "$name" || ok=0
+    [ $ok = 1 ] || differing+=("$name")
 done
-for name in $e2e_names; do compare "$name"; done
-for name in $skipped; do printf '%-34s skipped (needs the test'"'"'s HTTP server)\n' "$name"; done
+for name in "${e2e_names[@]}"; do compare "$name" || differing+=("$name"); done
+for name in "${skipped[@]}"; do printf '%-34s skipped (needs the test'"'"'s HTTP server)\n' "$name"; done
 
 # --- the base's recording runs, scene by scene ------------------------------------------------
 
 say ""
 say "monkey, base $base_name: $seeds seeds x $events inputs (visits, events, gestures summed; peaks the highest of any seed)"
-for name in $monkey_names; do cat "$runs/$name/record/monkey.out"; done | awk '
+for name in "${monkey_names[@]}"; do cat "$runs/$name/record/monkey.out"; done | awk '
     /^scene +visits/ { on = 1; next }
     /^faults:/ { on = 0 }
     on && NF == 10 {
@@ -360,7 +365,7 @@ for name in $monkey_names; do cat "$runs/$name/record/monkey.out"; done | awk '
         }
         printf "%-14s %7s %9d\n", "all", "", total
     }'
-for name in $monkey_names; do
+for name in "${monkey_names[@]}"; do
     d=$runs/$name/record
     status=$(cat "$d/status")
     faults=$(sed -n 's/^faults: //p' "$d/monkey.out")
@@ -373,8 +378,10 @@ for name in $monkey_names; do
 done
 
 # Alike logs are made again by the next run: only the differing ones are worth their room.
-for name in $alike; do rm -f "$runs/$name/base/events" "$runs/$name/rev/events"; done
+for name in "${monkey_names[@]}" "${e2e_names[@]}"; do
+    case " ${differing[*]} " in *" $name "*) ;; *) rm -f "$runs/$name/base/events" "$runs/$name/rev/events" ;; esac
+done
 
 say ""
-say "$(($# - differences)) of $# scripts identical; wall time $(elapsed $started); logs in $runs"
-[ "$differences" -eq 0 ]
+say "$((scripts - ${#differing[@]})) of $scripts scripts identical; wall time $(elapsed $started); logs in $runs"
+[ ${#differing[@]} -eq 0 ] || { say "DIFFERENT: ${differing[*]}"; exit 1; }
