@@ -22,7 +22,8 @@ usage: replay-compare.sh [options] BASE_REV [REV]
   --dir DIR        scratch folder for checkouts, builds and logs (default: build/replay)
 Run it from inside the repository; the script itself may live anywhere (e.g. /tmp).
 Each commit is checked out with `git worktree add` in DIR/src/HASH and built there with the
-release preset (headless runner, monkey, asset pack); the build is kept for the next run. The
+release preset (headless runner, monkey, asset pack); the build is kept for the next run (to
+free the room: git worktree remove --force DIR/src/HASH, or remove DIR and git worktree prune). The
 monkey records each run (--record) with the base; `dump`, `globals` and `settings` go at the
 end of every recording and of every end-to-end script (tests/e2e/*/*.script of the base, with
 the options their tests give them, and the spa's parts joined as its test joins them). Every
