@@ -25,7 +25,9 @@ case "$step" in
       (cd "$src" && npm ci --no-audit --no-fund)
     fi
     cmake -S "$src" --preset web -B "$dir" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-    cmake --build "$dir" --target tiplow -j "$(nproc)"
+    # A shared machine: at most six compile jobs.
+    jobs=$(nproc); (( jobs > 6 )) && jobs=6
+    cmake --build "$dir" --target tiplow -j "$jobs"
     ;;
   test)
     [[ -d "$src/node_modules/playwright-core" ]] || missing "playwright-core is not installed (npm ci)"

@@ -115,6 +115,58 @@ describe('updates', { concurrency: false }, () => {
     }
   });
 
+  test('a tab still playing the old build keeps its files until it closes', async () => {
+    const site = copySite(WEB_DIR);
+    const server = await serve(site);
+    const context = await phoneContext(browser);
+    const title = { ev: 'scene', name: 'MainView' };
+    const keeps = (page, name) => page.evaluate(async (n) =>
+      (await (await caches.open('tiplow-files')).keys()).some((r) => r.url.endsWith('/' + n)), name);
+    try {
+      const a = buildOf(site);
+      const { page: old } = await open(context, server.url);
+      await waitForEvent(old, title);
+      await old.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+      await waitForKept(old, a.version, SLOW);
+
+      // One image changes: one chunk of the old build is in no newer one.
+      const b = restage(site, { image: 'spa.png' });
+      const oldOnly = Object.keys(a.files).filter((n) => n.endsWith('.data') && !(n in b.files));
+      assert.equal(oldOnly.length, 1, JSON.stringify(oldOnly));
+
+      // A second tab starts the kept build and brings the new one in behind it.
+      const { page: second } = await open(context, server.url);
+      await waitForEvent(second, title);
+      await waitForKept(second, b.version, SLOW);
+      await second.close();
+
+      // A third start plays the new build and tidies the store: the old tab's chunk stays,
+      // and the old tab reads it from there with the network gone.
+      const { page: third } = await open(context, server.url);
+      await waitForEvent(third, title);
+      assert.equal(await third.evaluate(() => window.tiplowBuild.version), b.version);
+      await third.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
+      await third.waitForTimeout(500);
+      assert.equal(await keeps(third, oldOnly[0]), true, 'the old build is deleted under a tab that plays it');
+      server.offline(true);
+      assert.equal(await old.evaluate(async (n) => (await fetch(n)).ok, oldOnly[0]), true);
+      server.offline(false);
+
+      // Once no tab plays the old build, the next start deletes its files.
+      await old.close();
+      const { page: fourth } = await open(context, server.url);
+      await waitForEvent(fourth, title);
+      await fourth.waitForFunction(async (n) =>
+        !(await (await caches.open('tiplow-files')).keys()).some((r) => r.url.endsWith('/' + n)),
+      oldOnly[0], { timeout: SLOW, polling: 200 });
+      assert.equal(await keeps(fourth, b.js), true);
+    } finally {
+      await context.close();
+      await server.close();
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+
   test('with nothing kept and no connection, a picture with a retry, and the retry plays', async () => {
     const site = copySite(WEB_DIR);
     const server = await serve(site);

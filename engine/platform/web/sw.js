@@ -152,12 +152,49 @@ function update() {
   return updating;
 }
 
-// Drops every kept file that neither the current build nor the one being fetched names.
+// Which build each open tab plays, by client id: a tab started before an update took over
+// still loads its own build's chunks, so those stay while it is open. Kept in the store, as the
+// browser stops an idle worker and its memory with it.
+const RUNS = 'runs/';
+
+async function noteRun(clientId, version) {
+  if (!clientId) return;
+  const key = RUNS + clientId;
+  const known = await readState(key);
+  if (known !== version) await writeState(key, version);
+}
+
+// The builds the open tabs play; records of closed tabs are dropped on the way.
+async function buildsInPlay() {
+  const state = await caches.open(STATE);
+  const open = new Set((await self.clients.matchAll({ type: 'all', includeUncontrolled: true })).map((c) => c.id));
+  const versions = new Set();
+  for (const request of await state.keys()) {
+    const key = new URL(request.url).pathname.split('/').slice(-2).join('/');
+    if (!key.startsWith(RUNS)) continue;
+    if (!open.has(key.slice(RUNS.length))) { await state.delete(request); continue; }
+    const version = await (await state.match(request)).json().catch(() => null);
+    if (typeof version === 'string') versions.add(version);
+  }
+  return versions;
+}
+
+// Drops every kept file that no build in use names: the current one, the one being fetched,
+// and any an open tab still plays.
 async function tidy() {
   const current = await readState('current.json');
   if (!current) return;
   const next = await readState('next.json');
-  const wanted = new Set([...namesOf(current), ...(next ? namesOf(next) : [])].map(scoped));
+  const builds = [current, ...(next ? [next] : [])];
+  const files = await caches.open(FILES);
+  for (const version of await buildsInPlay()) {
+    if (builds.some((b) => b.version === version)) continue;
+    const list = await files.match(scoped('build.' + version + '.json'));
+    const build = list ? await list.json().catch(() => null) : null;
+    // A tab whose build list is gone keeps nothing it could name; it fetches from the network.
+    if (build && build.version === version) builds.push(build);
+  }
+  const wanted = new Set(builds.flatMap(namesOf).map(scoped));
   for (const cacheName of [FILES, PARTIAL]) {
     const cache = await caches.open(cacheName);
     for (const request of await cache.keys()) if (!wanted.has(request.url)) await cache.delete(request);
@@ -241,13 +278,20 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   const path = url.pathname;
-  if (CONTENT.test(path)) event.respondWith(answerFile(event, url.origin + path));
+  if (CONTENT.test(path)) {
+    const listed = /\/build\.([0-9a-f]{16})\.json$/.exec(path);
+    if (listed) event.waitUntil(noteRun(event.clientId, listed[1]).catch(() => {}));
+    event.respondWith(answerFile(event, url.origin + path));
+  }
   else if (request.mode === 'navigate' || path.endsWith('/index.html')) event.respondWith(answerStart(event));
 });
 
-// The page asks for a check when the connection comes back, and says when it has the whole
-// pack of a first visit.
+// The page asks for a check when the connection comes back, says which build it plays, and
+// says when it has the whole pack of a first visit.
 self.addEventListener('message', (event) => {
   if (event.data === 'update') event.waitUntil(update());
+  else if (event.data && typeof event.data.playing === 'string' && /^[0-9a-f]{16}$/.test(event.data.playing)) {
+    event.waitUntil(noteRun(event.source && event.source.id, event.data.playing).catch(() => {}));
+  }
   else if (event.data === 'adopt') event.waitUntil(adoptFirst().then(promoteFirst).catch(() => {}));
 });
