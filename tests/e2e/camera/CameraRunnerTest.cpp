@@ -96,7 +96,9 @@ protected:
     std::string run(const std::string& script, const std::string& options) {
         const fs::path file = folder_ / "run.script";
         writeText(file, script);
-        return output("'" + kRunner.string() + "' " + options + " --script '" + file.string() + "'");
+        std::string command = "'";
+        command += kRunner.string() + "' " + options + " --script '" + file.string() + "'";
+        return output(command);
     }
 
     fs::path folder_;
@@ -105,8 +107,10 @@ protected:
 TEST_F(CameraRun, ARecordedMonkeyRunGivesTheSameEventsWithTheCameraOnAndOff) {
     for (const int seed : {3, 11}) {
         const fs::path recorded = folder_ / "monkey.script";
-        (void)output("'" + kMonkey.string() + "' --events 6000 --seed " + std::to_string(seed) + " --record '" +
-                     recorded.string() + "'");
+        std::string command = "'";
+        command += kMonkey.string() + "' --events 6000 --seed " + std::to_string(seed) + " --record '" +
+                   recorded.string() + "'";
+        (void)output(command);
         const std::string script = withoutGesturesOnTheButtons(readText(recorded));
         ASSERT_GT(script.size(), 1000u);
         const std::string seedFlag = " --seed " + std::to_string(seed);
