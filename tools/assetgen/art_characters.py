@@ -28,10 +28,29 @@ SOCKET_RY = 0.25                     # 57 design units over 51: as tall as the l
 IRIS_R = SOCKET_RX * G["iris_fill"]
 LIPS_V = -0.553
 CHEEK_U, CHEEK_V = 0.48, -0.20
-# The ears stand out beside the cheeks, their lobes clear of the jaw where the make-up
-# room pops its ear-ring sparkle; every ear ring hangs its stud on the lobe.
-EAR_C = (0.955, -0.13, 0.125, 0.25)  # ear centre and half sizes, unit-head
-EAR_U, EAR_V = 0.915, -0.335         # the lobe, where the studs go
+
+
+class Ear:
+    """One ear in unit-head coordinates (the right one; the left is its mirror): the shell's
+    centre and half sizes, the foot of the lobe, and the stud where every ear ring hangs."""
+
+    def __init__(self, shell, lobe, stud):
+        self.cu, self.cv, self.ru, self.rv = shell
+        self.lu, self.lv = lobe
+        self.su, self.sv = stud
+
+    def moved(self, du, dv):
+        return Ear((self.cu + du, self.cv + dv, self.ru, self.rv), (self.lu + du, self.lv + dv),
+                   (self.su + du, self.sv + dv))
+
+
+# The make-up room pops its ear-ring sparkle at these design points (its own code fixes
+# them), so the close-up's lobes are drawn there with the studs on them: the shell stands out
+# beside the cheek and slants in to a lobe that hangs clear of the jaw, outlined apart from it.
+MAKEUP_EAR_SPARKLE = ((216.34, 531.88), (553.71, 532.96))
+_STUD = (sum(abs(x - HEAD_CLOSE[0]) for x, _ in MAKEUP_EAR_SPARKLE) / 2.0 / HEAD_CLOSE[2],
+         sum(y - HEAD_CLOSE[1] for _, y in MAKEUP_EAR_SPARKLE) / 2.0 / HEAD_CLOSE[3])
+CLOSE_EAR = Ear((0.95, -0.10, 0.12, 0.21), (_STUD[0], _STUD[1] + 0.03), _STUD)
 
 HAIR_BROWN = G["brow"]
 INK = (0.18, 0.10, 0.16)
@@ -108,10 +127,9 @@ class Head:
     widens a mask beyond the eyes, `iris` enlarges the iris within the eye."""
 
     def __init__(self, frame, eye=1.0, line=1.0, fringe=0.0, cheek=None, face=None, mask=1.0,
-                 iris=1.0, ear_dv=0.0, ear_du=0.0):
+                 iris=1.0, ear=None):
         self.cx, self.cy, self.rx, self.ry, self.tilt = frame
-        self.ear_dv = ear_dv        # ears lower on the skull than on the close-up head
-        self.ear_du = ear_du        # and in, where the jaw narrows
+        self.ear = ear or CLOSE_EAR
         self.eye, self.line, self.fringe, self.mask, self.iris = eye, line, fringe, mask, iris
         self.cheek = cheek or (CHEEK_U, CHEEK_V)
         self.face = face or self
@@ -162,8 +180,8 @@ FULL_SKULL = (3.85, 4.4, -0.06)        # skull half width, half height (in half 
 FULL_LINE = 2.0                       # outlines as heavy as the body's
 FULL_FRINGE = 0.30
 FULL_CHEEK = (0.70, -0.30)
-FULL_EAR_DU = 0.06
-FULL_EAR_DV = -0.12                   # ears beside the eyes and cheeks, the lobes clear of the jaw
+# Ears beside her eyes and cheeks, the lobes clear of the chubby jaw, the studs on the lobes.
+FULL_EAR = Ear((1.015, -0.25, 0.125, 0.25), (0.975, -0.455), (0.975, -0.515))
 FULL_MASK = 1.45                      # a mask as wide as her wide face, not just her eyes
 
 
@@ -181,8 +199,7 @@ def full_head(mid=None, k=1.0, tilt=_TILT):
                 iris=FULL_IRIS)
     srx, sry, eye_v = FULL_SKULL[0] * half, FULL_SKULL[1] * half, FULL_SKULL[2]
     return Head((mid[0] - up[0] * eye_v * sry, mid[1] - up[1] * eye_v * sry, srx, sry, tilt),
-                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear_dv=FULL_EAR_DV,
-                ear_du=FULL_EAR_DU)
+                line=FULL_LINE, fringe=FULL_FRINGE, face=face, ear=FULL_EAR)
 
 
 def head_path(ctx, head, fn):
@@ -211,40 +228,34 @@ def _face_shape(ctx, chubby=False):
         ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
         ctx.close_path()
         return
-    ctx.curve_to(1.0, -0.12, 0.90, -0.22, 0.80, -0.42)
-    ctx.curve_to(0.70, -0.63, 0.38, -1.0, 0, -1.0)
-    ctx.curve_to(-0.38, -1.0, -0.70, -0.63, -0.80, -0.42)
-    ctx.curve_to(-0.90, -0.22, -1.0, -0.12, -1.0, 0.05)
+    ctx.curve_to(1.0, -0.08, 0.83, -0.19, 0.73, -0.40)
+    ctx.curve_to(0.64, -0.62, 0.36, -1.0, 0, -1.0)
+    ctx.curve_to(-0.36, -1.0, -0.64, -0.62, -0.73, -0.40)
+    ctx.curve_to(-0.83, -0.19, -1.0, -0.08, -1.0, 0.05)
     ctx.curve_to(-1.0, 0.62, -0.60, 1.0, 0, 1.0)
     ctx.close_path()
 
 
-def _ear_path(ctx, side, dv=0.0, du=0.0):
-    """One ear in unit-head space: a round shell with a soft lobe at its foot; `dv` moves
-    it down the head, `du` out from it."""
-    cu, cv, ru, rv = EAR_C
-    ctx.save()
-    ctx.translate(side * du, dv)
+def _ear_path(ctx, side, ear):
+    """One ear in unit-head space: a round shell slanting in to a soft lobe at its foot."""
+    cu, cv, ru, rv, lu, lv = ear.cu, ear.cv, ear.ru, ear.rv, ear.lu, ear.lv
     ctx.new_sub_path()
     ctx.move_to(side * (cu - ru * 0.9), cv + rv * 0.95)
     ctx.curve_to(side * (cu + ru * 0.3), cv + rv * 1.15, side * (cu + ru * 1.15), cv + rv * 0.7,
                  side * (cu + ru), cv)
-    ctx.curve_to(side * (cu + ru * 0.9), cv - rv * 0.6, side * (EAR_U + 0.08), EAR_V - 0.075,
-                 side * EAR_U, EAR_V - 0.075)
-    ctx.curve_to(side * (EAR_U - 0.075), EAR_V - 0.075, side * (EAR_U - 0.10), EAR_V + 0.02,
+    ctx.curve_to(side * (cu + ru * 0.9), cv - rv * 0.6, side * (lu + 0.08), lv - 0.075,
+                 side * lu, lv - 0.075)
+    ctx.curve_to(side * (lu - 0.075), lv - 0.075, side * (lu - 0.10), lv + 0.02,
                  side * (cu - ru * 0.9), cv - rv * 0.2)
     ctx.close_path()
-    ctx.restore()
 
 
 def draw_ears(ctx, head):
-    dv = head.ear_dv
+    ear = head.ear
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, dv, head.ear_du))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, ear))
         outline(ctx, head, G["skin"])
-        cu, cv, ru, rv = EAR_C
-        cv += dv
-        cu += head.ear_du
+        cu, cv, ru, rv = ear.cu, ear.cv, ear.ru, ear.rv
 
         def inner(c, s=side):
             c.move_to(s * (cu + ru * 0.35), cv + rv * 0.6)
@@ -261,7 +272,7 @@ def clear_ears(ctx, head):
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
-        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear_dv, head.ear_du))
+        head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear))
         ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
         ctx.fill_preserve()
         ctx.stroke()
@@ -771,7 +782,7 @@ def draw_earrings(ctx, head, idx):
     kind, colour = EARRING[idx]
     u = head.unit
     for side in (-1, 1):
-        x, y = head.pt(side * (EAR_U + head.ear_du), EAR_V - 0.06 + head.ear_dv)
+        x, y = head.pt(side * head.ear.su, head.ear.sv)
         w = lw(head, 4)
         if kind == "hoop":
             ac.circle(ctx, x, y - 32 * u, 30 * u, None, ac.OUTLINE, 16 * u)
@@ -1826,7 +1837,7 @@ def make_thumb(what, idx, w, h, path):
         ctx.restore()
     elif what == "earrings_full":
         # One whole ear ring, hung from the card's upper third (both activities' cards).
-        head = _focus_head(ctx, w, h, w * 2.0, -EAR_U, EAR_V - 0.16)
+        head = _focus_head(ctx, w, h, w * 2.0, -CLOSE_EAR.su, CLOSE_EAR.sv - 0.10)
         draw_earrings(ctx, head, idx)
     elif what in ("headband", "mask"):
         head = _thumb_head(ctx, w, h, w * 0.32, {"headband": 0.68, "mask": 0.5}[what])
