@@ -1663,8 +1663,10 @@ def make_lens(path):
 def make_strand(kind, frame, path):
     """A lock of hair for the game to tint: white with grey shading, root at the bottom.
 
-    A filled lock, broad at the root and tapering to a fine tip, shaded darker at its edges
-    and lit down the middle, with a few finer hairs inside; no outline, and the root fades
+    A plump lock that keeps its body most of its length and ends in a pointed clump, soft
+    at its edges so locks lying side by side run together into one mass of hair instead of
+    a row of lines, lit down the middle with a glossy band a third of the way down (a row of
+    them is the ring of shine on a head of hair, dry or wet); no outline, and the root fades
     out so the cap under the strands carries on where the lock begins."""
     w, h = 40, 300
     surface, ctx = ac.new_surface(w, h)
@@ -1678,13 +1680,13 @@ def make_strand(kind, frame, path):
         if kind == "straight":
             x = w / 2 + math.sin(t * 2.0 + flutter) * (1.5 + 3 * flutter) * t
         elif kind == "curl":
-            x = w / 2 + math.sin(t * math.pi * 6 + flutter * 0.8) * (3 + 7 * t)
+            x = w / 2 + math.sin(t * math.pi * 6 + flutter * 0.8) * (3 + 6 * t)
         else:
-            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (2.5 + 6 * t)
+            x = w / 2 + math.sin(t * math.pi * 3 + flutter * 0.6) * (2.5 + 5.5 * t)
         centre.append((x, y, t))
 
     def half_width(t):
-        return 12.0 * (1.0 - t) ** 0.9 + 0.5
+        return 12.5 * max(0.0, 1.0 - t ** 1.7) ** 0.8 + 0.4
 
     def normals():
         out = []
@@ -1697,9 +1699,9 @@ def make_strand(kind, frame, path):
         return out
     norm = normals()
 
-    def lock(scale, shift=0.0):
+    def lock(scale, shift=0.0, upto=n):
         ctx.new_path()
-        for i, (x, y, t) in enumerate(centre):
+        for i, (x, y, t) in enumerate(centre[:upto + 1]):
             nx, ny = norm[i]
             hw = half_width(t) * scale
             px, py = x + nx * (hw + shift), y + ny * (hw + shift)
@@ -1707,40 +1709,47 @@ def make_strand(kind, frame, path):
                 ctx.move_to(px, py)
             else:
                 ctx.line_to(px, py)
-        for i in range(n, -1, -1):
+        for i in range(upto, -1, -1):
             x, y, t = centre[i]
             nx, ny = norm[i]
             hw = half_width(t) * scale
             ctx.line_to(x - nx * (hw - shift), y - ny * (hw - shift))
         ctx.close_path()
-    # Body: mid grey at the edges, white along the light; then the sheen.
-    lock(1.0)
-    grad = cairo.LinearGradient(w / 2 - 12, 0, w / 2 + 12, 0)
-    grad.add_color_stop_rgb(0.0, 0.70, 0.70, 0.70)
-    grad.add_color_stop_rgb(0.35, 0.93, 0.93, 0.93)
-    grad.add_color_stop_rgb(0.6, 0.98, 0.98, 0.98)
-    grad.add_color_stop_rgb(1.0, 0.74, 0.74, 0.74)
+    # Body in bands that follow the lock: a soft, half-clear rim, then lighter towards the
+    # middle, so the edge shades the lock without drawing a line.
+    for scale, shade, alpha in ((1.0, 0.74, 0.45), (0.84, 0.80, 0.85), (0.62, 0.86, 1.0),
+                                (0.36, 0.91, 1.0)):
+        lock(scale)
+        ac.set_color(ctx, ac.tinted_white(shade), alpha)
+        ctx.fill()
+    lock(0.22, -2.5, int(n * 0.8))
+    ctx.set_source_rgba(1, 1, 1, 0.5)
+    ctx.fill()
+    # The glossy band: a bright stripe across the lock a third of the way down.
+    y0, y1 = root_y - h * 0.95 * 0.20, root_y - h * 0.95 * 0.36
+    grad = cairo.LinearGradient(0, y0, 0, y1)
+    grad.add_color_stop_rgba(0.0, 1, 1, 1, 0.0)
+    grad.add_color_stop_rgba(0.45, 1, 1, 1, 0.95)
+    grad.add_color_stop_rgba(1.0, 1, 1, 1, 0.0)
+    lock(0.72)
     ctx.set_source(grad)
     ctx.fill()
-    lock(0.32, -2.0)
-    ctx.set_source_rgba(1, 1, 1, 0.75)
-    ctx.fill()
-    # Finer hairs inside the lock, so it reads as many hairs rather than one tube.
-    for k, (off, shade) in enumerate(((-0.55, 0.66), (0.5, 0.70), (-0.15, 0.80))):
+    # Two faint finer hairs, so the lock reads as many hairs rather than one tube.
+    for k, (off, shade) in enumerate(((-0.5, 0.74), (0.45, 0.78))):
         ctx.new_path()
-        for i, (x, y, t) in enumerate(centre[:int(n * (0.92 - 0.1 * k))]):
+        for i, (x, y, t) in enumerate(centre[:int(n * (0.85 - 0.1 * k))]):
             nx, ny = norm[i]
             hw = half_width(t) * off
             if i == 0:
                 ctx.move_to(x + nx * hw, y + ny * hw)
             else:
                 ctx.line_to(x + nx * hw, y + ny * hw)
-        ac.set_color(ctx, ac.tinted_white(shade), 0.55)
-        ctx.set_line_width(1.1)
+        ac.set_color(ctx, ac.tinted_white(shade), 0.35)
+        ctx.set_line_width(1.0)
         ctx.stroke()
     # Soft root and tip: no ring of root ends where locks start, no blunt cut ends.
     ctx.set_operator(cairo.OPERATOR_DEST_OUT)
-    for y0, y1 in ((h, root_y - 16), (0, 26)):
+    for y0, y1 in ((h, root_y - 16), (0, 18)):
         grad = cairo.LinearGradient(0, y0, 0, y1)
         grad.add_color_stop_rgba(0, 0, 0, 0, 1 if y0 == 0 else 0.85)
         grad.add_color_stop_rgba(1, 0, 0, 0, 0)

@@ -1613,14 +1613,56 @@ def draw_bubble(ctx, w, h):
 
 
 def draw_water_drop(ctx, w, h):
+    """Water the shower leaves on a soaked lock (the salon drops them along the hanging
+    strand and the towel wipes them off): a darker, glossy clump of wet hair narrowing to a
+    clear bead at its tip, so showered hair reads as wet on any colour it is tinted. Most
+    settle well below full size, so the clump fills the picture to show at any of them."""
     cx = w / 2.0
+    bx, by, r = cx + 0.3, h - 8.0, 6.6
+
+    def clump(grow):
+        ctx.new_path()
+        ctx.move_to(cx - w * 0.20 - grow, 1.0)
+        ctx.curve_to(cx - w * 0.25 - grow, h * 0.45, cx - r - grow * 0.5, by - r * 1.6, bx, by)
+        ctx.curve_to(cx + r + grow * 0.5, by - r * 1.6, cx + w * 0.25 + grow, h * 0.45,
+                     cx + w * 0.20 + grow, 1.0)
+        ctx.close_path()
+    # Soaked hair is darker: a soft-edged clump, grown in steps so neighbours run together.
+    for grow, alpha in ((2.0, 0.12), (1.0, 0.16), (0.0, 0.26)):
+        clump(grow)
+        ctx.set_source_rgba(0.20, 0.12, 0.10, alpha)
+        ctx.fill()
+    grad = cairo.LinearGradient(0, 0, 0, h * 0.25)
+    grad.add_color_stop_rgba(0.0, 0, 0, 0, 1.0)
+    grad.add_color_stop_rgba(1.0, 0, 0, 0, 0.0)
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+    ctx.rectangle(0, 0, w, h * 0.25)
+    ctx.set_source(grad)
+    ctx.fill()
+    ctx.restore()
+    # Its gloss: a bright streak down the clump to the bead, through the picture's middle,
+    # so a drop shrunk to a few pixels still shows as a glint, not a dark speck.
+    ctx.move_to(cx - 2.0, h * 0.12)
+    ctx.curve_to(cx - 2.5, h * 0.30, cx, h * 0.40, cx, h * 0.5)
+    ctx.curve_to(cx, h * 0.58, cx + 0.3, by - r * 1.6, cx + 0.3, by - r * 1.3)
+    ctx.set_source_rgba(1, 1, 1, 0.85)
+    ctx.set_line_width(2.2)
+    ctx.stroke()
+    # The bead: clear, darker on its rim where it bends the light, a bright glint.
     ctx.new_path()
-    ctx.move_to(cx, 3)
-    ctx.curve_to(cx + w * 0.45, h * 0.5, cx + w * 0.45, h - 3, cx, h - 3)
-    ctx.curve_to(cx - w * 0.45, h - 3, cx - w * 0.45, h * 0.5, cx, 3)
+    ctx.move_to(bx, by - r * 1.7)
+    ctx.curve_to(bx + r * 0.5, by - r * 1.0, bx + r, by - r * 0.6, bx + r, by)
+    ctx.arc(bx, by, r, 0, math.pi)
+    ctx.curve_to(bx - r, by - r * 0.6, bx - r * 0.5, by - r * 1.0, bx, by - r * 1.7)
     ctx.close_path()
-    ac.fill_outline(ctx, ac.lighter(WATER, 0.2) + (0.85,), ac.darker(WATER, 0.2), 2)
-    ac.highlight(ctx, cx - w * 0.15, h * 0.62, w * 0.1, h * 0.12, 0.9, 0)
+    ac.radial_fill(ctx, bx - r * 0.3, by - r * 0.4, r * 1.6, ac.lighter(WATER, 0.85),
+                   ac.lighter(WATER, 0.3), 0.6, 0.85)
+    ctx.fill_preserve()
+    ac.set_color(ctx, ac.darker(WATER, 0.1), 0.7)
+    ctx.set_line_width(1.1)
+    ctx.stroke()
+    ac.highlight(ctx, bx - r * 0.38, by - r * 0.35, r * 0.28, r * 0.38, 0.95, 0.3)
 
 
 def draw_hair_puff(ctx, w, h):
