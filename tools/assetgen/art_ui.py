@@ -1606,10 +1606,30 @@ def draw_shampoo_hand(ctx, w, h):
 
 
 def draw_bubble(ctx, w, h):
-    r = min(w, h) / 2.0 - 3
-    ac.circle(ctx, w / 2, h / 2, r, (0.97, 0.97, 1.0), ac.lighter(ac.SKY, -0.0), 2.5)
-    ac.circle(ctx, w / 2, h / 2, r, None, ac.lighter(ac.VIOLET, 0.4), 1.5)
-    ac.highlight(ctx, w / 2 - r * 0.35, h / 2 - r * 0.35, r * 0.3, r * 0.18, 0.95)
+    """Shampoo lather: a soft tuft of small bubbles, not one ball, so the foam rubbed along
+    the hair piles up into lather instead of a string of pearls."""
+    cx, cy = w / 2.0, h / 2.0
+    ac.radial_fill(ctx, cx, cy + 1, w * 0.42, ac.WHITE, (0.93, 0.92, 1.0), 0.95, 0.0)
+    ctx.arc(cx, cy + 1, w * 0.42, 0, 2 * math.pi)
+    ctx.fill()
+    rim = ac.lighter(ac.VIOLET, 0.55)
+    rnd = random.Random(11)
+    tuft = [(rnd.uniform(-1.5, 1.5), rnd.uniform(-1.5, 1.5), 7.5)]
+    for ring, count, d, r in ((0, 6, 8.5, 6.0), (1, 7, 13.5, 3.6)):
+        for k in range(count):
+            a = 2 * math.pi * (k + 0.5 * ring) / count + rnd.uniform(-0.25, 0.25)
+            dd = d * rnd.uniform(0.85, 1.1)
+            tuft.append((math.cos(a) * dd, math.sin(a) * dd * 0.9, r * rnd.uniform(0.8, 1.15)))
+    tuft.sort(key=lambda b: -b[1])  # the lower bubbles behind, the top ones in front
+    for dx, dy, r in tuft:
+        x, y = cx + dx, cy + dy
+        ac.radial_fill(ctx, x - r * 0.3, y - r * 0.3, r * 1.3, ac.WHITE, (0.90, 0.90, 0.98), 1.0, 1.0)
+        ctx.arc(x, y, r, 0, 2 * math.pi)
+        ctx.fill_preserve()
+        ac.set_color(ctx, rim, 0.6)
+        ctx.set_line_width(1.0)
+        ctx.stroke()
+        ac.highlight(ctx, x - r * 0.38, y - r * 0.38, r * 0.30, r * 0.18, 0.95)
 
 
 def draw_water_drop(ctx, w, h):
