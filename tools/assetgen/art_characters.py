@@ -2130,4 +2130,12 @@ def compositions():
         views.append(("view_salon_after_" + stroke, salon + [
             (name, x, y, kx, ky, turn(x, y, rot), tint, anchor)
             for name, x, y, kx, ky, rot, tint, anchor in strands]))
+    # Washed: the shower leaves a strand hanging straight down and now and then a drop on
+    # it, somewhere along its full length, settling at any size up to full.
+    wet = [(name, x, y, kx, ky, 180.0, tint, anchor) for name, x, y, kx, ky, rot, tint, anchor in strands]
+    for name, x, y, *_ in strands:
+        if rnd.random() < 0.6:
+            w = rnd.random()
+            wet.append(("sprywater.png", x, y - rnd.random() * 300, w, w))
+    views.append(("view_salon_after_shower", salon + wet))
     return views
