@@ -39,10 +39,6 @@ class Ear:
         self.lu, self.lv = lobe
         self.su, self.sv = stud
 
-    def moved(self, du, dv):
-        return Ear((self.cu + du, self.cv + dv, self.ru, self.rv), (self.lu + du, self.lv + dv),
-                   (self.su + du, self.sv + dv))
-
 
 # The make-up room pops its ear-ring sparkle at these design points (its own code fixes
 # them), so the close-up's lobes are drawn there with the studs on them: the shell stands out
