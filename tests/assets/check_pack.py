@@ -175,7 +175,41 @@ def check_determinism(pack, source, manifest=None):
         return problems
 
 
-CHECKS = {"files": check_files, "names": check_names, "determinism": check_determinism}
+# Pictures the game colours with a tint: a tint multiplies, so any hue of their own would
+# show through every colour the bottles give (the strands, their spray puff, the liquid in
+# a colour bottle).
+TINTED = ("Straight_Hair_1.png", "Straight_Hair_2.png", "Curl_Hair_1.png", "Curl_Hair_2.png",
+          "Soft_Curl_Hair_1.png", "Soft_Curl_Hair_2.png", "HairParticleImage.png",
+          "Color_Bottle_Part2.png")
+TINT_HUE_LIMIT = 2   # 0..255, room for rounding only
+
+
+def check_tinted(pack, source=None, manifest=None):
+    """The pictures the game tints are white and greys as shipped, after the palette."""
+    import cairo
+    import numpy
+    problems = []
+    for name in TINTED:
+        path = os.path.join(pack, name)
+        if not os.path.exists(path):
+            problems.append("%s: missing" % name)
+            continue
+        s = cairo.ImageSurface.create_from_png(path)
+        a = numpy.frombuffer(s.get_data(), numpy.uint8).reshape(s.get_height(), s.get_stride())
+        a = a[:, :s.get_width() * 4].reshape(s.get_height(), s.get_width(), 4).astype(int)
+        seen = a[:, :, 3] > 0
+        if not seen.any():
+            problems.append("%s: nothing drawn" % name)
+            continue
+        hue = numpy.maximum(abs(a[:, :, 0] - a[:, :, 1]), abs(a[:, :, 1] - a[:, :, 2]))[seen]
+        if hue.max() > TINT_HUE_LIMIT:
+            problems.append("%s: %d pixels have a hue of their own (up to %d)" % (
+                name, int((hue > TINT_HUE_LIMIT).sum()), int(hue.max())))
+    return problems
+
+
+CHECKS = {"files": check_files, "names": check_names, "determinism": check_determinism,
+          "tinted": check_tinted}
 
 
 def main(argv=None):

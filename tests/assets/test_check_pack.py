@@ -234,6 +234,49 @@ class GeneratorGuardsTest(unittest.TestCase):
         self.assertIn("lame" if shutil.which("flite") and shutil.which("sox") else "flite", run.stderr)
 
 
+
+class TintedPicturesTest(unittest.TestCase):
+    """Pictures the game tints must have no hue of their own, as shipped."""
+
+    def write(self, name, rgba):
+        import cairo
+        s = cairo.ImageSurface(cairo.FORMAT_ARGB32, 8, 8)
+        ctx = cairo.Context(s)
+        ctx.set_source_rgba(*rgba)
+        ctx.rectangle(2, 2, 4, 4)
+        ctx.fill()
+        s.write_to_png(os.path.join(self.pack, name))
+
+    def setUp(self):
+        self.pack = tempfile.mkdtemp(prefix="pack-")
+        for name in check_pack.TINTED:
+            self.write(name, (0.8, 0.8, 0.8, 0.6))
+
+    def tearDown(self):
+        shutil.rmtree(self.pack)
+
+    def test_cases(self):
+        cases = (  # (what one picture becomes, the words the report must have or None)
+            ("greys pass", (0.5, 0.5, 0.5, 1.0), None),
+            ("a warm shade is a hue of its own", (0.9, 0.8, 0.7, 1.0), "hue of their own"),
+            ("a faint tint under half-clear pixels still counts", (0.6, 0.6, 0.7, 0.4),
+             "hue of their own"),
+            ("an empty picture draws nothing", (0, 0, 0, 0), "nothing drawn"),
+        )
+        name = "Curl_Hair_2.png"
+        for what, rgba, words in cases:
+            with self.subTest(what):
+                self.write(name, rgba)
+                problems = check_pack.check_tinted(self.pack)
+                if words is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(name, problems[0])
+                    self.assertIn(words, problems[0])
+        os.remove(os.path.join(self.pack, name))
+        self.assertEqual(check_pack.check_tinted(self.pack), ["%s: missing" % name])
+
 if __name__ == "__main__":
     unittest.main()
 
