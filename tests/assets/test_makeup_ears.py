@@ -1,5 +1,6 @@
-"""The make-up girl's ears: the ear-ring sparkle the game pops lands on her lobes, every ear
-ring hangs its stud there, and no hair style covers them."""
+"""The girl's ears: in the make-up room the ear-ring sparkle the game pops lands on her lobes,
+every ear ring hangs its stud there, and no hair style covers them; in the wardrobe every ear
+ring hangs on her lobes and no hair style covers them either."""
 import os
 import re
 import sys
@@ -38,15 +39,14 @@ def rgba(path):
     return a[:, :s.get_width() * 4].reshape(s.get_height(), s.get_width(), 4)
 
 
-def layer(tmp, fmt_or_name, idx=0):
-    """Draws one close-up layer as the generator does; returns its pixels and where its
+def layer(tmp, fmt_or_name, idx=0, view="close"):
+    """Draws one layer of a view as the generator does; returns its pixels and where its
     centre sits in design units."""
-    rows = [(f[0], f[2], f[3], f[4]) for f in ch.FAMILIES if f[1] == "close"]
-    rows += [(s[0], s[2], s[4], s[5]) for s in ch.SINGLES if s[1] == "close"]
-    name, what, (cx, cy), (w, h) = next(r for r in rows if r[0] == fmt_or_name)
+    rows = [(f[0], f[2], f[3], f[4], f[5]) for f in ch.FAMILIES if f[1] == view]
+    rows += [(s[0], s[2], s[4], s[5], s[6]) for s in ch.SINGLES if s[1] == view]
+    name, what, (cx, cy), (w, h), scale = next(r for r in rows if r[0] == fmt_or_name)
     path = os.path.join(tmp, "layer.png")
-    member = idx
-    ch.make_layer("close", what, member, cx, cy, w, h, 1.0, path)
+    ch.make_layer(view, what, idx, cx, cy, w, h, scale, path)
     return rgba(path), (cx, cy)
 
 
@@ -109,6 +109,38 @@ class MakeUpEarsTest(unittest.TestCase):
                         self.assertLess(int(hair[r, c, 3]), 8, "hair %d over %s" % (
                             i + 1, (x + dx, y + dy)))
 
+
+
+@unittest.skipIf(ch is None, "python3-cairo and python3-numpy are needed")
+class WardrobeEarsTest(unittest.TestCase):
+    """The wardrobe's own sparkle points lie at the corners of her eyes, where no ear can be;
+    her ears keep their place beside the cheeks, and what hangs on them must still hang
+    there under every hair style."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        head, ear = ch.full_head(), ch.FULL_EAR
+        self.lobes = [head.pt(side * ear.lu, ear.lv - 0.035) for side in (-1, 1)]
+        self.studs = [head.pt(side * ear.su, ear.sv) for side in (-1, 1)]
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_lobes_show_under_every_hair_style_and_carry_every_stud(self):
+        body, centre = layer(self.tmp.name, "3character.png", 0, "full")
+        for x, y in self.lobes:
+            r, c = pixel(body, centre, x, y)
+            self.assertEqual(int(body[r, c, 3]), 255, "no lobe at %s" % ((x, y),))
+        for i in range(10):
+            hair, centre = layer(self.tmp.name, "3hair_ (%d).png", i, "full")
+            for x, y in self.lobes:
+                r, c = pixel(hair, centre, x, y)
+                self.assertLess(int(hair[r, c, 3]), 8, "hair %d over %s" % (i + 1, (x, y)))
+            rings, centre = layer(self.tmp.name, "3ear_ring_ (%d).png", i, "full")
+            for (x, y), lobe in zip(self.studs, self.lobes):
+                self.assertLess(((x - lobe[0]) ** 2 + (y - lobe[1]) ** 2) ** 0.5, 6.0)
+                r, c = pixel(rings, centre, x, y)
+                self.assertEqual(int(rings[r, c, 3]), 255, "ear ring %d at %s" % (i + 1, (x, y)))
 
 if __name__ == "__main__":
     unittest.main()
