@@ -1721,13 +1721,17 @@ def make_strand(kind, frame, path):
     lock(0.22, -2.5, int(n * 0.8))
     ctx.set_source_rgba(1, 1, 1, 0.5)
     ctx.fill()
-    # The glossy band: a bright stripe across the lock a third of the way down.
-    y0, y1 = root_y - h * 0.95 * 0.20, root_y - h * 0.95 * 0.36
+    # The glossy band: a bright stripe across the lock a third of the way down, with the
+    # shade the curve of the hair throws just below it to make it stand out.
+    y0, y1 = root_y - h * 0.95 * 0.20, root_y - h * 0.95 * 0.44
     grad = cairo.LinearGradient(0, y0, 0, y1)
     grad.add_color_stop_rgba(0.0, 1, 1, 1, 0.0)
-    grad.add_color_stop_rgba(0.45, 1, 1, 1, 0.95)
-    grad.add_color_stop_rgba(1.0, 1, 1, 1, 0.0)
-    lock(0.72)
+    grad.add_color_stop_rgba(0.33, 1, 1, 1, 1.0)
+    grad.add_color_stop_rgba(0.52, 1, 1, 1, 0.0)
+    grad.add_color_stop_rgba(0.56, 0.6, 0.6, 0.6, 0.0)
+    grad.add_color_stop_rgba(0.72, 0.6, 0.6, 0.6, 0.35)
+    grad.add_color_stop_rgba(1.0, 0.6, 0.6, 0.6, 0.0)
+    lock(0.8)
     ctx.set_source(grad)
     ctx.fill()
     # Two faint finer hairs, so the lock reads as many hairs rather than one tube.
