@@ -264,12 +264,15 @@ def draw_ears(ctx, head):
 
 
 def clear_ears(ctx, head):
-    """Cuts the ears out of a hair layer, so every hair-do is tucked behind them."""
+    """Cuts the ears out of a hair layer, so every hair-do is tucked behind them. The cut
+    ends a little inside the outer edge of the ear's outline, so the hair's soft edge lies on
+    the outline (no light seam between them) and no hair-coloured sliver is left half clear
+    across it, which a palette holds badly."""
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
         head_path(ctx, head, lambda c, s=side: _ear_path(c, s, head.ear))
-        ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH))
+        ctx.set_line_width(lw(head, ac.OUTLINE_WIDTH) * 0.85)
         ctx.fill_preserve()
         ctx.stroke()
     ctx.restore()
