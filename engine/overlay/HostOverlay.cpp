@@ -92,10 +92,15 @@ void shrink(int& w, int& h, std::vector<std::uint8_t>& rgba, int longSide) {
 
 HostOverlay::HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos, std::string folder,
                          HostOverlayHooks hooks)
+    : HostOverlay(std::move(scenes), std::move(hiddenInPhotos),
+                  folder.empty() ? nullptr : std::make_unique<FolderLookStore>(std::move(folder)), std::move(hooks)) {}
+
+HostOverlay::HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos,
+                         std::unique_ptr<LookStore> store, HostOverlayHooks hooks)
     : scenes_(std::move(scenes)),
       hiddenInPhotos_(std::move(hiddenInPhotos)),
       hooks_(std::move(hooks)),
-      book_(std::move(folder)) {
+      book_(std::move(store)) {
     // The photos are decoded when the book first opens, not at start-up.
     book_.scan();
     white_ = makeRef<Texture>("host-white", 1, 1, std::vector<std::uint8_t>{255, 255, 255, 255});
@@ -332,6 +337,15 @@ void HostOverlay::runGateAction() {
 
 void HostOverlay::update(float dt) {
     clock_ += dt;
+    if (book_.dropLost() > 0) {
+        cards_.clear();
+        large_ = -1;
+        scroll_ = std::min(scroll_, std::max(0.0f, float(book_.count()) - 1) * (cardWidth() + kCardGap));
+        playSound(kRefused);
+        emit("photo_lost", int(book_.count()));
+    }
+    // Another window's photos join the book when it next opens, never under the child's finger.
+    if (!bookOpen_) book_.followStore();
     flash_ = std::min(flash_ + dt, kFlashSeconds);
     flight_ = std::min(flight_ + dt, kFlightSeconds);
     if (flight_ >= kFlightSeconds) flying_ = nullptr;

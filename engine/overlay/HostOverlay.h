@@ -53,6 +53,9 @@ public:
     // which is the host's gear to the child). `folder`: where the photos are kept.
     HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos, std::string folder,
                 HostOverlayHooks hooks);
+    // The same, with the photos in `store` (the browser's page storage).
+    HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos,
+                std::unique_ptr<LookStore> store, HostOverlayHooks hooks);
 
     // The new running scene's main layer class.
     void sceneStarted(const std::string& layerClass);
@@ -64,7 +67,8 @@ public:
     // The back key closes the open book; true when it was taken.
     bool backKey();
 
-    // One frame of the overlay's own clock (it runs while the scene is paused).
+    // One frame of the overlay's own clock (it runs while the scene is paused). A photo the
+    // store could not keep after all leaves the book here, with the refused sound.
     void update(float dt);
     // The frame that captures: prepareCapture() before the scene is drawn (the nodes photos
     // leave out are hidden for this one frame, under the flash), captureFrame() after the scene
@@ -73,6 +77,7 @@ public:
     void prepareCapture();
     void captureFrame();
     // After the frame is shown: encodes and keeps the captured photo.
+    [[nodiscard]] bool wantsAfterFrame() const { return encodeWaiting_; }
     void afterFrame();
     // Draws above the scene, in window points.
     void draw(Renderer& renderer, Size window, int frameW, int frameH);

@@ -1,10 +1,14 @@
-// The look-book's photos: kept newest last in memory, each one a PNG file of its own in a folder
-// on the device, written so that a kill or a full disk never costs the photos already kept.
+// The look-book's photos: kept newest last in memory, each one a PNG of its own in a store on
+// the device (a folder, the page's storage), so that a kill or a full disk never costs the
+// photos already kept.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/overlay/LookStore.h"
 
 namespace tiplow {
 
@@ -21,6 +25,8 @@ public:
     // An empty folder keeps the photos in memory only (the runner without --settings); then
     // scan() and load() keep what is in memory.
     explicit LookBook(std::string folder, std::size_t capacity = kCapacity);
+    // The photos in `store`; none keeps them in memory only.
+    explicit LookBook(std::unique_ptr<LookStore> store, std::size_t capacity = kCapacity);
 
     // Lists the folder's photo files by name only (no decoding: cheap at start-up), so photos
     // can be added and the oldest dropped before the book is first opened; removes leftovers
@@ -33,17 +39,24 @@ public:
     // (a folder filled by hand) stay on disk but only the newest are shown.
     void load();
 
-    // Keeps a photo: its file is written to a temporary name, synced and renamed into place,
-    // so a kill at any moment leaves it whole or absent. False (logged) when the folder refuses
-    // it: that photo is lost, the book is as before. When the book is full the oldest leaves.
+    // Keeps a photo: in a folder its file is written to a temporary name, synced and renamed
+    // into place, so a kill at any moment leaves it whole or absent. False (logged) when the
+    // store refuses it: that photo is lost, the book is as before. When the book is full the
+    // oldest leaves.
     bool add(int width, int height, std::vector<std::uint8_t> rgba);
+
+    // Drops the photos the store took but could not keep after all; how many.
+    std::size_t dropLost();
+    // When the store changed from outside (another window of the game), lists it again: the
+    // photos are read anew when the book next opens. True when it did.
+    bool followStore();
 
     // Removes every photo, files included. False when a file could not be removed.
     bool removeAll();
 
     [[nodiscard]] const std::vector<Photo>& photos() const { return photos_; }  // oldest first
     [[nodiscard]] std::size_t count() const { return photos_.size(); }
-    [[nodiscard]] const std::string& folder() const { return folder_; }
+    [[nodiscard]] std::string folder() const { return store_ ? store_->folder() : std::string(); }
 
     // "look-<number>.png", the number zero-padded to 8 digits; and back (false if not ours).
     [[nodiscard]] static std::string fileName(std::uint64_t number);
@@ -53,9 +66,7 @@ public:
                                                              const std::vector<std::uint8_t>& rgba);
 
 private:
-    [[nodiscard]] bool writeDurably(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-    std::string folder_;
+    std::unique_ptr<LookStore> store_;
     std::size_t capacity_;
     std::vector<Photo> photos_;
     std::uint64_t next_ = 1;
