@@ -123,7 +123,16 @@ WebPlatform::TouchPoints WebPlatform::routeThroughOverlay(Phase phase, const Tou
 }
 
 void WebPlatform::drawWithOverlay() {
+    if (overlay_->wantsCapture() && !flashShown_) {
+        // The frame after the touch only shows the flash, at a plain frame's cost; the read-back,
+        // which waits for the GPU, comes on the next one, under the flash already on the screen.
+        flashShown_ = true;
+        overlay_->drawSceneAndOverlay(*renderer_);
+        tiplowPerformanceMark("tiplow-flash-frame-end");
+        return;
+    }
     const bool capturing = overlay_->wantsCapture();
+    flashShown_ = false;
     if (capturing) tiplowPerformanceMark("tiplow-capture-frame-start");
     overlay_->drawFrame(*renderer_);
     if (capturing) tiplowPerformanceMark("tiplow-capture-frame-end");

@@ -124,6 +124,7 @@ private:
     std::vector<int> swallowed_;  // fingers that began while no touch could count
     std::unique_ptr<HostOverlay> overlay_;
     bool afterFrameQueued_ = false;
+    bool flashShown_ = false;  // the photo's flash is on the screen; the next frame captures
 };
 
 }  // namespace tiplow::web
