@@ -220,10 +220,12 @@ void HostOverlay::openBook() {
     // As for the camera: only where the book is shown.
     if (bookOpen_ || !shown_) return;
     bookOpen_ = true;
-    if (!book_.isLoaded()) book_.load();
+    // Listed afresh (another window's photos join); only the cards that show are decoded.
+    book_.scan();
     scroll_ = 0;
     large_ = -1;
     gate_ = Gate{};
+    prepareCards();
     if (hooks_.pauseScene) hooks_.pauseScene();
     emit("book_open", int(book_.count()));
 }
@@ -368,6 +370,47 @@ void HostOverlay::update(float dt) {
         }
     }
     if (gate_.stage == GateStage::Dots) gate_.clock += dt;
+    if (bookOpen_) prepareCards();
+}
+
+void HostOverlay::prepareCards() {
+    // The cards on the screen and one beside them on each side are decoded; the others' pixels
+    // go (60 photos decoded at once would hold some 50 MB). A photo that cannot be read leaves
+    // the book and the ones after it move up, so the choice is made again.
+    std::vector<std::uint64_t> wanted;
+    for (bool again = true; again;) {
+        again = false;
+        wanted.clear();
+        const std::size_t n = book_.count();
+        if (large_ >= 0 && std::size_t(large_) >= n) large_ = -1;
+        std::size_t from = 0, to = 0;  // newest-first indices, to exclusive
+        if (large_ >= 0) {
+            from = std::size_t(large_);
+            to = from + 1;
+        } else if (n > 0) {
+            const float cw = cardWidth(), step = cw + kCardGap;
+            const float first = std::ceil((scroll_ - kDesignW / 2 - cw) / step) - 1;
+            const float last = std::floor((scroll_ + kDesignW / 2 + cw) / step) + 1;
+            from = std::size_t(std::max(0.0f, first));
+            to = std::min(n, std::size_t(std::max(0.0f, last + 1)));
+        }
+        for (std::size_t i = from; i < to && !again; ++i) {
+            const std::size_t at = n - 1 - i;
+            const std::uint64_t number = book_.photos()[at].number;
+            if (cards_.count(number) == 0) {
+                std::vector<std::uint8_t> rgba;
+                if (!book_.takePixels(at, rgba)) {
+                    again = true;
+                    break;
+                }
+                const Photo& photo = book_.photos()[at];
+                cards_[number] = makeRef<Texture>("host-card", photo.width, photo.height, std::move(rgba));
+            }
+            wanted.push_back(number);
+        }
+    }
+    for (auto it = cards_.begin(); it != cards_.end();)
+        it = std::find(wanted.begin(), wanted.end(), it->first) == wanted.end() ? cards_.erase(it) : std::next(it);
 }
 
 void HostOverlay::prepareCapture() {
@@ -454,11 +497,8 @@ void HostOverlay::drawSceneAndOverlay(Renderer& renderer) {
 
 RefPtr<Texture> HostOverlay::photoTexture(std::size_t index) {
     const auto& photos = book_.photos();
-    const Photo& photo = photos[photos.size() - 1 - index];
-    RefPtr<Texture>& t = cards_[photo.number];
-    if (!t && photo.rgba.empty()) return white_;
-    if (!t) t = makeRef<Texture>("host-card", photo.width, photo.height, photo.rgba);
-    return t;
+    const auto it = cards_.find(photos[photos.size() - 1 - index].number);
+    return it != cards_.end() ? it->second : white_;
 }
 
 void HostOverlay::draw(Renderer& renderer, Size window, int, int) {

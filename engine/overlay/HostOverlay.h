@@ -99,6 +99,8 @@ public:
     [[nodiscard]] const LookBook& book() const { return book_; }
     LookBook& book() { return book_; }
     [[nodiscard]] float buttonSize() const { return buttonSize_; }
+    // The book's cards decoded now (only those that show, and a neighbour on each side).
+    [[nodiscard]] std::size_t decodedCards() const { return cards_.size(); }
     // Centres of the buttons in design points.
     [[nodiscard]] Vec2 cameraCentre() const;
     [[nodiscard]] Vec2 bookCentre() const;
@@ -139,6 +141,7 @@ private:
     void emit(const char* ev, int count) const;
     void playSound(const char* file) const;
     [[nodiscard]] RefPtr<Texture> photoTexture(std::size_t index);
+    void prepareCards();
     [[nodiscard]] float cardWidth() const;
 
     std::vector<std::string> scenes_;
@@ -165,7 +168,7 @@ private:
     Random gateRandom_;
     double clock_ = 0;         // seconds of frames seen; reseeds the gate (real frames jitter)
     RefPtr<Texture> white_;
-    std::map<std::uint64_t, RefPtr<Texture>> cards_;  // by photo number
+    std::map<std::uint64_t, RefPtr<Texture>> cards_;  // the decoded cards, by photo number
 };
 
 }  // namespace tiplow

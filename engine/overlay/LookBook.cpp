@@ -68,12 +68,49 @@ std::uint64_t after(const std::vector<std::uint64_t>& numbers) {
 
 void LookBook::scan() {
     if (!store_) return;
+    std::vector<Photo> known = std::move(photos_);
     photos_.clear();
     loaded_ = false;
     const std::vector<std::uint64_t> numbers = store_->list();
     next_ = after(numbers);
     const std::size_t first = numbers.size() > capacity_ ? numbers.size() - capacity_ : 0;
-    for (std::size_t i = first; i < numbers.size(); ++i) photos_.push_back({0, 0, {}, numbers[i]});
+    for (std::size_t i = first; i < numbers.size(); ++i) {
+        const auto kept = std::find_if(known.begin(), known.end(), [&](const Photo& p) { return p.number == numbers[i]; });
+        photos_.push_back(kept != known.end() ? std::move(*kept) : Photo{0, 0, {}, numbers[i]});
+        photos_.back().stored = store_->landed(numbers[i]);
+    }
+}
+
+bool LookBook::takePixels(std::size_t index, std::vector<std::uint8_t>& rgba) {
+    if (index >= photos_.size()) return false;
+    Photo& photo = photos_[index];
+    if (photo.rgba.empty() && store_) {
+        const std::string folder = store_->folder();
+        const std::string name = folder.empty() ? fileName(photo.number) : folder + "/" + fileName(photo.number);
+        std::vector<std::uint8_t> bytes;
+        RefPtr<Texture> image;
+        if (store_->read(photo.number, bytes)) image = Texture::decodePng(name, bytes.data(), bytes.size());
+        if (!image) {
+            logf("look-book: skipping \"%s\": not a readable photo", name.c_str());
+            photos_.erase(photos_.begin() + std::ptrdiff_t(index));
+            return false;
+        }
+        photo.width = image->width();
+        photo.height = image->height();
+        rgba = image->pixels();
+        return true;
+    }
+    if (photo.rgba.empty()) {
+        photos_.erase(photos_.begin() + std::ptrdiff_t(index));
+        return false;
+    }
+    if (photo.stored) {
+        rgba = std::move(photo.rgba);
+        photo.rgba.clear();
+    } else {
+        rgba = photo.rgba;
+    }
+    return true;
 }
 
 void LookBook::load() {
@@ -93,6 +130,7 @@ void LookBook::load() {
                                        [&](const Photo& p) { return p.number == numbers[i] && !p.rgba.empty(); });
         if (kept != known.end()) {
             photos_.push_back(std::move(*kept));
+            photos_.back().stored = store_->landed(numbers[i]);
             continue;
         }
         const std::string name = folder.empty() ? fileName(numbers[i]) : folder + "/" + fileName(numbers[i]);
@@ -103,7 +141,7 @@ void LookBook::load() {
             logf("look-book: skipping \"%s\": not a readable photo", name.c_str());
             continue;
         }
-        photos_.push_back({image->width(), image->height(), image->pixels(), numbers[i]});
+        photos_.push_back({image->width(), image->height(), image->pixels(), numbers[i], true});
     }
 }
 

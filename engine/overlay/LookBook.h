@@ -16,6 +16,7 @@ struct Photo {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // top row first, opaque; empty until the book is loaded
     std::uint64_t number = 0;        // order of taking; the file is named after it
+    bool stored = false;             // the store can give the pixels back (they may be dropped)
 };
 
 class LookBook {
@@ -33,6 +34,11 @@ public:
     // of a write that was cut short. Those photos have no pixels until load().
     void scan();
     [[nodiscard]] bool isLoaded() const { return loaded_; }
+
+    // One photo's pixels, for a card about to show (oldest-first index): decoded from the store
+    // when they are not in memory, and then left to the caller where the store keeps them. An
+    // unreadable photo is logged and leaves the book: false, and the indices after it move down.
+    [[nodiscard]] bool takePixels(std::size_t index, std::vector<std::uint8_t>& rgba);
 
     // Reads every photo file of the folder; a damaged, foreign or cut file is logged and
     // skipped, leftovers of a write that was cut short are removed. Photos beyond the capacity

@@ -27,6 +27,8 @@ public:
     // Every photo of ours; false when one could not be removed.
     virtual bool removeAll() = 0;
 
+    // False while a photo write() took is still on its way (its bytes cannot be read yet).
+    [[nodiscard]] virtual bool landed(std::uint64_t /*number*/) { return true; }
     // Photos that write() took but could not keep after all (a quota met later), once each.
     [[nodiscard]] virtual std::vector<std::uint64_t> takeLost() { return {}; }
     // True once after what list() would return changed from outside (another window).

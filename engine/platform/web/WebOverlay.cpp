@@ -74,6 +74,7 @@ public:
         return true;
     }
 
+    bool landed(std::uint64_t number) override { return tiplowLooksSize(std::uint32_t(number)) >= 0; }
     void remove(std::uint64_t number) override { tiplowLooksRemove(std::uint32_t(number)); }
     bool removeAll() override { return tiplowLooksRemoveAll() != 0; }
 

@@ -208,8 +208,10 @@ mergeInto(LibraryManager.library, {
           L.records.delete(handle);
           L.handles.delete(L.keyText(key));
           L.deleteKeys([key]);
-        } else if (L.channel) {
-          L.channel.postMessage('changed');
+        } else {
+          // Landed: the book may let its pixels go now and read them back when they show.
+          L.changed = true;
+          if (L.channel) L.channel.postMessage('changed');
         }
       }).catch(function (e) {
         lose(e && e.message ? e.message : String(e));
