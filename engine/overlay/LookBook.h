@@ -29,9 +29,10 @@ public:
     // The photos in `store`; none keeps them in memory only.
     explicit LookBook(std::unique_ptr<LookStore> store, std::size_t capacity = kCapacity);
 
-    // Lists the folder's photo files by name only (no decoding: cheap at start-up), so photos
-    // can be added and the oldest dropped before the book is first opened; removes leftovers
-    // of a write that was cut short. Those photos have no pixels until load().
+    // Lists the store's photos by name only (no decoding: cheap at start-up and at each
+    // opening), so photos can be added and the oldest dropped before any is decoded; removes
+    // leftovers of a write that was cut short. Photos already in memory keep their pixels; the
+    // others have none until takePixels() or load().
     void scan();
     [[nodiscard]] bool isLoaded() const { return loaded_; }
 
@@ -53,8 +54,8 @@ public:
 
     // Drops the photos the store took but could not keep after all; how many.
     std::size_t dropLost();
-    // When the store changed from outside (another window of the game), lists it again: the
-    // photos are read anew when the book next opens. True when it did.
+    // When the store changed from outside (another window of the game) or a write landed, lists
+    // it again. True when it did.
     bool followStore();
 
     // Removes every photo, files included. False when a file could not be removed.

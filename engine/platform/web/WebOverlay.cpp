@@ -20,7 +20,7 @@ extern "C" {
 void tiplowLooksOpen();
 int tiplowLooksList(std::uint32_t* out, int max);
 int tiplowLooksSize(std::uint32_t handle);
-void tiplowLooksCopy(std::uint32_t handle, std::uint8_t* out);
+int tiplowLooksCopy(std::uint32_t handle, std::uint8_t* out, int capacity);
 std::uint32_t tiplowLooksWrite(std::uint32_t handle, int width, int height, const std::uint8_t* rgba);
 void tiplowLooksRemove(std::uint32_t handle);
 int tiplowLooksRemoveAll();
@@ -58,10 +58,9 @@ public:
 
     bool read(std::uint64_t number, std::vector<std::uint8_t>& png) override {
         const int size = tiplowLooksSize(std::uint32_t(number));
-        if (size < 0) return false;
+        if (size <= 0) return false;
         png.resize(std::size_t(size));
-        if (size > 0) tiplowLooksCopy(std::uint32_t(number), png.data());
-        return true;
+        return tiplowLooksCopy(std::uint32_t(number), png.data(), size) == size;
     }
 
     bool write(std::uint64_t& number, int width, int height, const std::vector<std::uint8_t>& rgba) override {

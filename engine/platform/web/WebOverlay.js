@@ -354,9 +354,12 @@ mergeInto(LibraryManager.library, {
   },
 
   tiplowLooksCopy__deps: ['$TiplowLooks'],
-  tiplowLooksCopy: function (handle, out) {
+  // Copies the PNG into `out`, `capacity` bytes long; returns the bytes copied (-1: none).
+  tiplowLooksCopy: function (handle, out, capacity) {
     const record = TiplowLooks.records.get(handle);
-    if (record && record.bytes) HEAPU8.set(record.bytes, out);
+    if (!record || !record.bytes || record.bytes.length > capacity) return -1;
+    HEAPU8.set(record.bytes, out);
+    return record.bytes.length;
   },
 
   // The handle the photo is kept under (at least `handle`), 0 when there is no store at all.
