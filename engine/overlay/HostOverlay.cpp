@@ -75,13 +75,16 @@ void shrink(int& w, int& h, std::vector<std::uint8_t>& rgba, int longSide) {
     while (std::max(w, h) > longSide && w >= 2 && h >= 2) {
         const int nw = w / 2, nh = h / 2;
         std::vector<std::uint8_t> out(std::size_t(nw) * std::size_t(nh) * 4);
-        for (int y = 0; y < nh; ++y)
-            for (int x = 0; x < nw; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int xx, int yy) { return int(rgba[(std::size_t(yy) * std::size_t(w) + std::size_t(xx)) * 4 + std::size_t(c)]); };
-                    const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-                    out[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * 4 + std::size_t(c)] = std::uint8_t((sum + 2) / 4);
-                }
+        const std::size_t row = std::size_t(w) * 4;
+        // Row by row through pointers: on a phone's frame this runs between two frames.
+        for (int y = 0; y < nh; ++y) {
+            const std::uint8_t* top = rgba.data() + std::size_t(2 * y) * row;
+            const std::uint8_t* bottom = top + row;
+            std::uint8_t* o = out.data() + std::size_t(y) * std::size_t(nw) * 4;
+            for (int x = 0; x < nw; ++x, top += 8, bottom += 8, o += 4)
+                for (int c = 0; c < 4; ++c)
+                    o[c] = std::uint8_t((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2) / 4);
+        }
         rgba = std::move(out);
         w = nw;
         h = nh;
