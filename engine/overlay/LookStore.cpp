@@ -2,6 +2,7 @@
 #include "engine/overlay/LookStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,18 @@ bool writeDurably(const std::string& folder, const std::string& name, const std:
     return true;
 }
 
+// A temporary file of a write still going on in another running game (".look-<pid>.tmp"):
+// the book lists its folder at each opening, and must not pull a file from under a write.
+bool writeGoingOn(const std::string& name) {
+    const std::size_t prefix = std::strlen(kTemporaryPrefix);
+    long pid = 0;
+    std::size_t i = prefix;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1000000000; ++i) pid = pid * 10 + (name[i] - '0');
+    if (i == prefix || name.compare(i, std::string::npos, ".tmp") != 0 || pid <= 0 || pid == long(::getpid()))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> FolderLookStore::list() {
@@ -73,6 +86,7 @@ std::vector<std::uint64_t> FolderLookStore::list() {
         std::uint64_t number = 0;
         if (name.rfind(kTemporaryPrefix, 0) == 0) {
             // A write that a kill cut short; its photo was never kept.
+            if (writeGoingOn(name)) continue;
             std::error_code ignored;
             fs::remove(it->path(), ignored);
         } else if (LookBook::parseFileName(name, number)) {

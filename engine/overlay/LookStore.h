@@ -38,7 +38,8 @@ public:
 };
 
 // The photos as "look-<number>.png" files of one folder, each written to a temporary name,
-// synced and renamed into place, so that a kill at any moment leaves it whole or absent.
+// synced and renamed into place, so that a kill at any moment leaves it whole or absent. A
+// temporary file is removed as a leftover only once the game that wrote it runs no more.
 class FolderLookStore : public LookStore {
 public:
     explicit FolderLookStore(std::string folder) : folder_(std::move(folder)) {}
