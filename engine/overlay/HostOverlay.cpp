@@ -75,13 +75,16 @@ void shrink(int& w, int& h, std::vector<std::uint8_t>& rgba, int longSide) {
     while (std::max(w, h) > longSide && w >= 2 && h >= 2) {
         const int nw = w / 2, nh = h / 2;
         std::vector<std::uint8_t> out(std::size_t(nw) * std::size_t(nh) * 4);
-        for (int y = 0; y < nh; ++y)
-            for (int x = 0; x < nw; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int xx, int yy) { return int(rgba[(std::size_t(yy) * std::size_t(w) + std::size_t(xx)) * 4 + std::size_t(c)]); };
-                    const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-                    out[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * 4 + std::size_t(c)] = std::uint8_t((sum + 2) / 4);
-                }
+        const std::size_t row = std::size_t(w) * 4;
+        // Row by row through pointers: on a phone's frame this runs between two frames.
+        for (int y = 0; y < nh; ++y) {
+            const std::uint8_t* top = rgba.data() + std::size_t(2 * y) * row;
+            const std::uint8_t* bottom = top + row;
+            std::uint8_t* o = out.data() + std::size_t(y) * std::size_t(nw) * 4;
+            for (int x = 0; x < nw; ++x, top += 8, bottom += 8, o += 4)
+                for (int c = 0; c < 4; ++c)
+                    o[c] = std::uint8_t((top[c] + top[4 + c] + bottom[c] + bottom[4 + c] + 2) / 4);
+        }
         rgba = std::move(out);
         w = nw;
         h = nh;
@@ -92,10 +95,15 @@ void shrink(int& w, int& h, std::vector<std::uint8_t>& rgba, int longSide) {
 
 HostOverlay::HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos, std::string folder,
                          HostOverlayHooks hooks)
+    : HostOverlay(std::move(scenes), std::move(hiddenInPhotos),
+                  folder.empty() ? nullptr : std::make_unique<FolderLookStore>(std::move(folder)), std::move(hooks)) {}
+
+HostOverlay::HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos,
+                         std::unique_ptr<LookStore> store, HostOverlayHooks hooks)
     : scenes_(std::move(scenes)),
       hiddenInPhotos_(std::move(hiddenInPhotos)),
       hooks_(std::move(hooks)),
-      book_(std::move(folder)) {
+      book_(std::move(store)) {
     // The photos are decoded when the book first opens, not at start-up.
     book_.scan();
     white_ = makeRef<Texture>("host-white", 1, 1, std::vector<std::uint8_t>{255, 255, 255, 255});
@@ -215,10 +223,12 @@ void HostOverlay::openBook() {
     // As for the camera: only where the book is shown.
     if (bookOpen_ || !shown_) return;
     bookOpen_ = true;
-    if (!book_.isLoaded()) book_.load();
+    // Listed afresh (another window's photos join); only the cards that show are decoded.
+    book_.scan();
     scroll_ = 0;
     large_ = -1;
     gate_ = Gate{};
+    prepareCards();
     if (hooks_.pauseScene) hooks_.pauseScene();
     emit("book_open", int(book_.count()));
 }
@@ -332,6 +342,15 @@ void HostOverlay::runGateAction() {
 
 void HostOverlay::update(float dt) {
     clock_ += dt;
+    if (book_.dropLost() > 0) {
+        cards_.clear();
+        large_ = -1;
+        scroll_ = std::min(scroll_, std::max(0.0f, float(book_.count()) - 1) * (cardWidth() + kCardGap));
+        playSound(kRefused);
+        emit("photo_lost", int(book_.count()));
+    }
+    // Another window's photos join the book when it next opens, never under the child's finger.
+    if (!bookOpen_) book_.followStore();
     flash_ = std::min(flash_ + dt, kFlashSeconds);
     flight_ = std::min(flight_ + dt, kFlightSeconds);
     if (flight_ >= kFlightSeconds) flying_ = nullptr;
@@ -354,6 +373,47 @@ void HostOverlay::update(float dt) {
         }
     }
     if (gate_.stage == GateStage::Dots) gate_.clock += dt;
+    if (bookOpen_) prepareCards();
+}
+
+void HostOverlay::prepareCards() {
+    // The cards on the screen and one beside them on each side are decoded; the others' pixels
+    // go (60 photos decoded at once would hold some 50 MB). A photo that cannot be read leaves
+    // the book and the ones after it move up, so the choice is made again.
+    std::vector<std::uint64_t> wanted;
+    for (bool again = true; again;) {
+        again = false;
+        wanted.clear();
+        const std::size_t n = book_.count();
+        if (large_ >= 0 && std::size_t(large_) >= n) large_ = -1;
+        std::size_t from = 0, to = 0;  // newest-first indices, to exclusive
+        if (large_ >= 0) {
+            from = std::size_t(large_);
+            to = from + 1;
+        } else if (n > 0) {
+            const float cw = cardWidth(), step = cw + kCardGap;
+            const float first = std::ceil((scroll_ - kDesignW / 2 - cw) / step) - 1;
+            const float last = std::floor((scroll_ + kDesignW / 2 + cw) / step) + 1;
+            from = std::size_t(std::max(0.0f, first));
+            to = std::min(n, std::size_t(std::max(0.0f, last + 1)));
+        }
+        for (std::size_t i = from; i < to && !again; ++i) {
+            const std::size_t at = n - 1 - i;
+            const std::uint64_t number = book_.photos()[at].number;
+            if (cards_.count(number) == 0) {
+                std::vector<std::uint8_t> rgba;
+                if (!book_.takePixels(at, rgba)) {
+                    again = true;
+                    break;
+                }
+                const Photo& photo = book_.photos()[at];
+                cards_[number] = makeRef<Texture>("host-card", photo.width, photo.height, std::move(rgba));
+            }
+            wanted.push_back(number);
+        }
+    }
+    for (auto it = cards_.begin(); it != cards_.end();)
+        it = std::find(wanted.begin(), wanted.end(), it->first) == wanted.end() ? cards_.erase(it) : std::next(it);
 }
 
 void HostOverlay::prepareCapture() {
@@ -440,11 +500,8 @@ void HostOverlay::drawSceneAndOverlay(Renderer& renderer) {
 
 RefPtr<Texture> HostOverlay::photoTexture(std::size_t index) {
     const auto& photos = book_.photos();
-    const Photo& photo = photos[photos.size() - 1 - index];
-    RefPtr<Texture>& t = cards_[photo.number];
-    if (!t && photo.rgba.empty()) return white_;
-    if (!t) t = makeRef<Texture>("host-card", photo.width, photo.height, photo.rgba);
-    return t;
+    const auto it = cards_.find(photos[photos.size() - 1 - index].number);
+    return it != cards_.end() ? it->second : white_;
 }
 
 void HostOverlay::draw(Renderer& renderer, Size window, int, int) {

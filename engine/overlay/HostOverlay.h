@@ -53,6 +53,9 @@ public:
     // which is the host's gear to the child). `folder`: where the photos are kept.
     HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos, std::string folder,
                 HostOverlayHooks hooks);
+    // The same, with the photos in `store` (the browser's page storage).
+    HostOverlay(std::vector<std::string> scenes, std::vector<std::string> hiddenInPhotos,
+                std::unique_ptr<LookStore> store, HostOverlayHooks hooks);
 
     // The new running scene's main layer class.
     void sceneStarted(const std::string& layerClass);
@@ -64,7 +67,8 @@ public:
     // The back key closes the open book; true when it was taken.
     bool backKey();
 
-    // One frame of the overlay's own clock (it runs while the scene is paused).
+    // One frame of the overlay's own clock (it runs while the scene is paused). A photo the
+    // store could not keep after all leaves the book here, with the refused sound.
     void update(float dt);
     // The frame that captures: prepareCapture() before the scene is drawn (the nodes photos
     // leave out are hidden for this one frame, under the flash), captureFrame() after the scene
@@ -73,6 +77,7 @@ public:
     void prepareCapture();
     void captureFrame();
     // After the frame is shown: encodes and keeps the captured photo.
+    [[nodiscard]] bool wantsAfterFrame() const { return encodeWaiting_; }
     void afterFrame();
     // Draws above the scene, in window points.
     void draw(Renderer& renderer, Size window, int frameW, int frameH);
@@ -94,6 +99,8 @@ public:
     [[nodiscard]] const LookBook& book() const { return book_; }
     LookBook& book() { return book_; }
     [[nodiscard]] float buttonSize() const { return buttonSize_; }
+    // The book's cards decoded now (only those that show, and a neighbour on each side).
+    [[nodiscard]] std::size_t decodedCards() const { return cards_.size(); }
     // Centres of the buttons in design points.
     [[nodiscard]] Vec2 cameraCentre() const;
     [[nodiscard]] Vec2 bookCentre() const;
@@ -134,6 +141,7 @@ private:
     void emit(const char* ev, int count) const;
     void playSound(const char* file) const;
     [[nodiscard]] RefPtr<Texture> photoTexture(std::size_t index);
+    void prepareCards();
     [[nodiscard]] float cardWidth() const;
 
     std::vector<std::string> scenes_;
@@ -160,7 +168,7 @@ private:
     Random gateRandom_;
     double clock_ = 0;         // seconds of frames seen; reseeds the gate (real frames jitter)
     RefPtr<Texture> white_;
-    std::map<std::uint64_t, RefPtr<Texture>> cards_;  // by photo number
+    std::map<std::uint64_t, RefPtr<Texture>> cards_;  // the decoded cards, by photo number
 };
 
 }  // namespace tiplow

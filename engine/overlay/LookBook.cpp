@@ -1,15 +1,9 @@
-// The look-book's photo files: naming, durable writes, a reader that skips what it cannot use.
+// The look-book's photos: naming, capacity, and a reader that skips what it cannot use.
 #include "engine/overlay/LookBook.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Texture.h"
@@ -20,38 +14,17 @@
 namespace tiplow {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kPrefix = "look-";
 constexpr const char* kSuffix = ".png";
-constexpr const char* kTemporaryPrefix = ".look-";
 constexpr std::size_t kDigits = 8;
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t left) {
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= std::size_t(written);
-    }
-    return true;
-}
-
-// Without it a rename can be lost in a power cut even though the file's data was synced.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
 LookBook::LookBook(std::string folder, std::size_t capacity)
-    : folder_(std::move(folder)), capacity_(capacity > 0 ? capacity : 1) {}
+    : LookBook(folder.empty() ? nullptr : std::make_unique<FolderLookStore>(std::move(folder)), capacity) {}
+
+LookBook::LookBook(std::unique_ptr<LookStore> store, std::size_t capacity)
+    : store_(std::move(store)), capacity_(capacity > 0 ? capacity : 1) {}
 
 std::string LookBook::fileName(std::uint64_t number) {
     char digits[32];
@@ -86,115 +59,126 @@ std::vector<std::uint8_t> LookBook::encodePng(int width, int height, const std::
 
 namespace {
 
-// Our photo files of the folder, oldest first; leftover temporaries are removed on the way.
-std::vector<std::pair<std::uint64_t, fs::path>> listPhotos(const std::string& folder, std::uint64_t& next) {
-    std::error_code ec;
-    std::vector<std::pair<std::uint64_t, fs::path>> files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::uint64_t number = 0;
-        if (name.rfind(kTemporaryPrefix, 0) == 0) {
-            // A write that a kill cut short; its photo was never kept.
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        } else if (LookBook::parseFileName(name, number)) {
-            files.emplace_back(number, it->path());
-            next = std::max(next, number + 1);
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+// Past every photo of the store, readable or not: none is ever overwritten.
+std::uint64_t after(const std::vector<std::uint64_t>& numbers) {
+    return numbers.empty() ? 1 : *std::max_element(numbers.begin(), numbers.end()) + 1;
 }
 
 }  // namespace
 
 void LookBook::scan() {
-    if (folder_.empty()) return;
+    if (!store_) return;
+    std::vector<Photo> known = std::move(photos_);
     photos_.clear();
-    next_ = 1;
     loaded_ = false;
-    const auto files = listPhotos(folder_, next_);
-    const std::size_t first = files.size() > capacity_ ? files.size() - capacity_ : 0;
-    for (std::size_t i = first; i < files.size(); ++i) photos_.push_back({0, 0, {}, files[i].first});
+    const std::vector<std::uint64_t> numbers = store_->list();
+    next_ = after(numbers);
+    const std::size_t first = numbers.size() > capacity_ ? numbers.size() - capacity_ : 0;
+    for (std::size_t i = first; i < numbers.size(); ++i) {
+        const auto kept = std::find_if(known.begin(), known.end(), [&](const Photo& p) { return p.number == numbers[i]; });
+        photos_.push_back(kept != known.end() ? std::move(*kept) : Photo{0, 0, {}, numbers[i]});
+        photos_.back().stored = store_->landed(numbers[i]);
+    }
+}
+
+bool LookBook::takePixels(std::size_t index, std::vector<std::uint8_t>& rgba) {
+    if (index >= photos_.size()) return false;
+    Photo& photo = photos_[index];
+    if (photo.rgba.empty() && store_) {
+        const std::string folder = store_->folder();
+        const std::string name = folder.empty() ? fileName(photo.number) : folder + "/" + fileName(photo.number);
+        std::vector<std::uint8_t> bytes;
+        RefPtr<Texture> image;
+        if (store_->read(photo.number, bytes)) image = Texture::decodePng(name, bytes.data(), bytes.size());
+        if (!image) {
+            logf("look-book: skipping \"%s\": not a readable photo", name.c_str());
+            photos_.erase(photos_.begin() + std::ptrdiff_t(index));
+            return false;
+        }
+        photo.width = image->width();
+        photo.height = image->height();
+        rgba = image->pixels();
+        return true;
+    }
+    if (photo.rgba.empty()) {
+        photos_.erase(photos_.begin() + std::ptrdiff_t(index));
+        return false;
+    }
+    if (photo.stored) {
+        rgba = std::move(photo.rgba);
+        photo.rgba.clear();
+    } else {
+        rgba = photo.rgba;
+    }
+    return true;
 }
 
 void LookBook::load() {
     loaded_ = true;
-    if (folder_.empty()) return;
+    if (!store_) return;
+    // Photos taken since start-up are in memory already (a store that writes later may not
+    // even have their bytes yet).
+    std::vector<Photo> known = std::move(photos_);
     photos_.clear();
-    next_ = 1;
-    const auto files = listPhotos(folder_, next_);
+    const std::vector<std::uint64_t> numbers = store_->list();
+    next_ = after(numbers);
     // Only the newest are read: the rest would be dropped at once anyway.
-    const std::size_t first = files.size() > capacity_ ? files.size() - capacity_ : 0;
-    for (std::size_t i = first; i < files.size(); ++i) {
-        std::vector<std::uint8_t> bytes;
-        const std::string path = files[i].second.string();
-        RefPtr<Texture> image;
-        if (readFileBytes(path, bytes)) image = Texture::decodePng(path, bytes.data(), bytes.size());
-        if (!image) {
-            logf("look-book: skipping \"%s\": not a readable photo", path.c_str());
+    const std::size_t first = numbers.size() > capacity_ ? numbers.size() - capacity_ : 0;
+    const std::string folder = store_->folder();
+    for (std::size_t i = first; i < numbers.size(); ++i) {
+        const auto kept = std::find_if(known.begin(), known.end(),
+                                       [&](const Photo& p) { return p.number == numbers[i] && !p.rgba.empty(); });
+        if (kept != known.end()) {
+            photos_.push_back(std::move(*kept));
+            photos_.back().stored = store_->landed(numbers[i]);
             continue;
         }
-        photos_.push_back({image->width(), image->height(), image->pixels(), files[i].first});
+        const std::string name = folder.empty() ? fileName(numbers[i]) : folder + "/" + fileName(numbers[i]);
+        std::vector<std::uint8_t> bytes;
+        RefPtr<Texture> image;
+        if (store_->read(numbers[i], bytes)) image = Texture::decodePng(name, bytes.data(), bytes.size());
+        if (!image) {
+            logf("look-book: skipping \"%s\": not a readable photo", name.c_str());
+            continue;
+        }
+        photos_.push_back({image->width(), image->height(), image->pixels(), numbers[i], true});
     }
-}
-
-bool LookBook::writeDurably(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    const std::string target = (fs::path(folder_) / name).string();
-    const std::string temporary =
-        (fs::path(folder_) / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + ".tmp")).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncFolder(folder_);
-    return true;
 }
 
 bool LookBook::add(int width, int height, std::vector<std::uint8_t> rgba) {
     if (width < 1 || height < 1 || rgba.size() != std::size_t(width) * std::size_t(height) * 4) return false;
-    const std::uint64_t number = next_;
-    if (!folder_.empty()) {
-        const std::vector<std::uint8_t> png = encodePng(width, height, rgba);
-        if (png.empty() || !writeDurably(fileName(number), png)) {
-            logf("look-book: the photo could not be kept in \"%s\" (%s)", folder_.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
-    ++next_;
+    std::uint64_t number = next_;
+    if (store_ && !store_->write(number, width, height, rgba)) return false;
+    next_ = std::max(next_, number) + 1;
     photos_.push_back({width, height, std::move(rgba), number});
     while (photos_.size() > capacity_) {
-        if (!folder_.empty()) {
-            std::error_code ec;
-            fs::remove(fs::path(folder_) / fileName(photos_.front().number), ec);
-        }
+        if (store_) store_->remove(photos_.front().number);
         photos_.erase(photos_.begin());
     }
     return true;
 }
 
-bool LookBook::removeAll() {
-    bool ok = true;
-    if (!folder_.empty()) {
-        std::error_code ec;
-        std::vector<fs::path> ours;
-        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-            std::uint64_t number = 0;
-            if (parseFileName(it->path().filename().string(), number)) ours.push_back(it->path());
-        }
-        for (const fs::path& p : ours) {
-            std::error_code removeError;
-            if (!fs::remove(p, removeError) && removeError) ok = false;
-        }
-        syncFolder(folder_);
+std::size_t LookBook::dropLost() {
+    if (!store_) return 0;
+    const std::vector<std::uint64_t> lost = store_->takeLost();
+    std::size_t dropped = 0;
+    for (const std::uint64_t number : lost) {
+        const auto it = std::find_if(photos_.begin(), photos_.end(), [&](const Photo& p) { return p.number == number; });
+        if (it == photos_.end()) continue;
+        photos_.erase(it);
+        ++dropped;
     }
+    return dropped;
+}
+
+bool LookBook::followStore() {
+    if (!store_ || !store_->takeChanged()) return false;
+    scan();
+    return true;
+}
+
+bool LookBook::removeAll() {
+    const bool ok = store_ ? store_->removeAll() : true;
     photos_.clear();
     return ok;
 }

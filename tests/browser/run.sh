@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser test's two ctest steps: `build SRC DIR` builds the web preset into DIR (and the
 # npm packages when missing); `test SRC DIR` runs the playwright-core tests against DIR/web
-# (the game, updates, the installed app).
+# (the game, updates, the installed app, the camera).
 # Outside CI a machine without Emscripten, Chromium or npm skips (status 77) and says why;
 # under CI (CI=true) a missing tool is a failure, so a green run never hides a missing install.
 set -euo pipefail
@@ -33,7 +33,8 @@ case "$step" in
     [[ -d "$src/node_modules/playwright-core" ]] || missing "playwright-core is not installed (npm ci)"
     [[ -f "$dir/web/build.json" ]] || { echo "browser test: no web build in $dir/web" >&2; exit 1; }
     TIPLOW_WEB_DIR="$dir/web" exec node --test --test-concurrency=1 --test-reporter=tap \
-      "$src/tests/browser/game.test.mjs" "$src/tests/browser/update.test.mjs" "$src/tests/browser/app.test.mjs"
+      "$src/tests/browser/game.test.mjs" "$src/tests/browser/update.test.mjs" "$src/tests/browser/app.test.mjs" \
+      "$src/tests/browser/camera.test.mjs"
     ;;
   *)
     echo "usage: run.sh build|test SRC DIR" >&2

@@ -333,7 +333,8 @@ bool HeadlessRunner::execute(const Command& cmd) {
             if (app_) app_->applicationDidEnterBackground();
             break;
         case K::Foreground:
-            if (app_) app_->applicationWillEnterForeground();
+            // The open book keeps the scene paused until it closes.
+            if (app_ && !(overlay_ && overlay_->isBookOpen())) app_->applicationWillEnterForeground();
             break;
         case K::Host: {
             // Like a real call-back from another thread: handed over to the main thread, it

@@ -354,7 +354,8 @@ void SdlPlatform::enterBackground() {
 void SdlPlatform::enterForeground() {
     if (!background_) return;
     background_ = false;
-    if (app_) app_->applicationWillEnterForeground();
+    // The open book keeps the scene paused until it closes.
+    if (app_ && !(overlay_ && overlay_->isBookOpen())) app_->applicationWillEnterForeground();
 }
 
 void SdlPlatform::handle(const SDL_Event& e) {

@@ -20,6 +20,7 @@
 #include "engine/host/web/WebHostCalls.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/web/FetchHttpClient.h"
+#include "engine/overlay/HostOverlay.h"
 #include "engine/render/gl/GLLinkedProcs.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/storage/web/LocalStorageSettings.h"
@@ -203,6 +204,7 @@ WebPlatform::~WebPlatform() {
     engine.setPartWaiter(nullptr);
     engine.director().end();
     app_.reset();
+    overlay_.reset();
     engine.setEventSink(nullptr);
     engine.reset();
     engine.setLayerInput(nullptr);
@@ -344,6 +346,7 @@ void WebPlatform::updateFrameSize() {
     frameH_ = h;
     emscripten_set_canvas_element_size(kCanvas, w, h);
     Engine::get().director().setFrameSize({float(w), float(h)});
+    if (overlay_) overlay_->setFrame({float(w), float(h)}, pixelsPerMm());
 }
 
 float WebPlatform::toFrameX(double clientX) const { return float((clientX - cssLeft_) * frameW_ / cssW_); }
@@ -392,7 +395,9 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
         const auto& children = scene->getChildren();
         const char* name = children.empty() ? scene->className() : children.front()->className();
         sink_.emit({{"ev", "scene"}, {"name", name}});
+        if (overlay_) overlay_->sceneStarted(name);
     });
+    installOverlay();
 
     engine.setPartWaiter([this](const std::string& part, std::function<void()> then) {
         waitForPart(part, std::move(then));
@@ -436,9 +441,11 @@ void WebPlatform::frame() {
         if (auto then = std::move(whenThere_)) then();
     }
     engine.director().mainLoop(float(dt));
+    if (overlay_) overlay_->update(float(dt));
     engine.sound().update();
     if (contextLost_ || !renderer_) return;
-    engine.director().drawScene(*renderer_);
+    if (overlay_) drawWithOverlay();
+    else engine.director().drawScene(*renderer_);
 
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
@@ -475,6 +482,7 @@ void WebPlatform::touches(Phase phase, const TouchPoints& points) {
             kept.push_back(point);
         }
     }
+    if (overlay_ && !kept.empty()) kept = routeThroughOverlay(phase, kept);
     if (kept.empty()) return;
     switch (phase) {
         case Phase::Began: dispatcher_->touchesBegan(kept); break;
@@ -490,6 +498,8 @@ bool WebPlatform::command(const std::string& name) {
         event = Engine::get().settings().snapshot();
     } else if (name == "globals") {
         if (app_) event = app_->globals();
+    } else if (name == "overlay" && overlay_) {
+        event = overlayState();
     } else {
         return false;
     }
@@ -500,7 +510,9 @@ bool WebPlatform::command(const std::string& name) {
 }
 
 void WebPlatform::backKey() {
-    if (dispatcher_ != nullptr && !hidden_ && chooserPresent_ && waitingFor_.empty()) dispatcher_->backKey();
+    if (dispatcher_ != nullptr && !hidden_ && chooserPresent_ && waitingFor_.empty() &&
+        !(overlay_ && overlay_->backKey()))
+        dispatcher_->backKey();
 }
 
 void WebPlatform::partPresent(const std::string& part) {
@@ -537,7 +549,8 @@ void WebPlatform::visibility(bool hidden) {
         if (app_) app_->applicationDidEnterBackground();
     } else {
         lastTime_ = now();
-        if (app_) app_->applicationWillEnterForeground();
+        // The open book keeps the scene paused until it closes.
+        if (app_ && !(overlay_ && overlay_->isBookOpen())) app_->applicationWillEnterForeground();
     }
 }
 

@@ -15,6 +15,7 @@
 
 namespace tiplow {
 class GLRenderer;
+class HostOverlay;
 class TouchDispatcher;
 class WebSoundEngine;
 }
@@ -94,6 +95,12 @@ private:
     void pollInput();
     void updateFrameSize();
     [[nodiscard]] static double now();
+    // The host's camera and look-book (WebOverlay.cpp).
+    void installOverlay();
+    [[nodiscard]] float pixelsPerMm() const;
+    [[nodiscard]] TouchPoints routeThroughOverlay(Phase phase, const TouchPoints& points);
+    void drawWithOverlay();
+    [[nodiscard]] nlohmann::json overlayState() const;
 
     Options options_;
     PageEventSink sink_;
@@ -115,6 +122,9 @@ private:
     std::function<void()> whenThere_;  // run at the start of the frame after it arrives
     bool waitingOver_ = false;
     std::vector<int> swallowed_;  // fingers that began while no touch could count
+    std::unique_ptr<HostOverlay> overlay_;
+    bool afterFrameQueued_ = false;
+    bool flashShown_ = false;  // the photo's flash is on the screen; the next frame captures
 };
 
 }  // namespace tiplow::web

@@ -29,9 +29,9 @@ HASHED = re.compile(r"^((tiplow|first|rest|p|page|build|manifest|icon-[a-z0-9-]+
 # name in four), and always at CAP: boundaries depend on names, rarely on sizes.
 CUT = 48 * 1024
 CAP = 160 * 1024
-# The host's camera and look-book are drawn by the desktop and headless platforms only so far:
-# the browser build leaves their pictures and sounds out of its pack.
-NOT_IN_BROWSER = re.compile(r"^host-")
+# Files of the pack the browser build leaves out: none now that the browser draws the host's
+# camera and look-book too (their "host-" files go with the activities, see parts.txt).
+NOT_IN_BROWSER = re.compile(r"(?!)")
 THEME = "#2b1736"
 BACKGROUND = "#2b1736"
 

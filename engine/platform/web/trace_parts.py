@@ -143,6 +143,13 @@ def main(runner, monkey, pack, out):
                     if SCENES.get(where, "title") not in ("title", "chooser"):
                         add(SCENES[where], name)
 
+    # The host's camera and look-book are drawn above every activity by the platform, which
+    # the runner draws only for a shot: each activity needs their files.
+    for part, _, _ in ACTIVITIES:
+        for name in sorted(names):
+            if name.startswith("host-"):
+                add(part, name)
+
     # A file goes to the earliest group that uses it; the page treats later groups as
     # needing the earlier ones' files they share (it knows each group's full list).
     with open(out, "w", encoding="utf-8") as f:

@@ -143,6 +143,20 @@ TEST_F(CameraRun, TheBookPausesAndResumesTheSceneExactlyAsTheBackgroundDoes) {
     EXPECT_EQ(opened, 1u);
 }
 
+TEST_F(CameraRun, LeavingTheAppAndComingBackWithTheBookOpenKeepsTheScenePausedUntilItCloses) {
+    const fs::path spa = fs::path(TIPLOW_SOURCE_DIR) / "tests/e2e/spa";
+    const std::string before = readText(spa / "enter.script") + "down 285 249\nmove 400 400\nwait 0.4\n";
+    const std::string after = "wait 0.5\n" + readText(spa / "play.script") + "dump\n";
+    const std::string viaBook =
+        run(before + "book\nwait 1\nbackground\nwait 0.5\nforeground\nwait 1\nbook\n" + after, "--camera");
+    const std::string viaBackground = run(before + "background\nwait 2.5\nforeground\n" + after, "--camera");
+    // The volumes go down and up once more around the second leave; everything else is the same.
+    const std::vector<std::string> besides{"book_open", "book_close", "effects_volume", "music_volume"};
+    const auto book = without(events(viaBook), besides), background = without(events(viaBackground), besides);
+    ASSERT_GT(book.size(), 100u);
+    EXPECT_EQ(book, background);
+}
+
 TEST_F(CameraRun, ARefusedWriteLosesThatPhotoOnlyWithAGentleSound) {
     const fs::path settings = folder_ / "settings.json";
     const std::string enter = readText(fs::path(TIPLOW_SOURCE_DIR) / "tests/e2e/spa/enter.script");

@@ -2,13 +2,17 @@
 // resume, the capture, and the parental gate.
 #include "engine/overlay/HostOverlay.h"
 
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Director.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EventSink.h"
 #include "engine/core/Random.h"
+#include "engine/overlay/LookBook.h"
+#include "engine/overlay/LookStore.h"
 
 namespace {
 
@@ -198,6 +202,160 @@ TEST_F(Overlay, OpeningTheGateLeavesTheGamesRandomSequenceAlone) {
     (void)touch(Phase::Ended, overlay_->gateHoldCentre());
     ASSERT_EQ(overlay_->gateStage(), 2);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(tiplow::Engine::get().random().next(), untouched.next());
+}
+
+// A store in memory that counts its reads, and can play a store that writes later (a write it
+// loses afterwards) and one shared with another window (photos that appear from outside).
+class MemoryStore : public tiplow::LookStore {
+public:
+    std::map<std::uint64_t, std::vector<std::uint8_t>> files;
+    int reads = 0;
+    std::vector<std::uint64_t> lost;
+    bool changed = false;
+
+    std::vector<std::uint64_t> list() override {
+        std::vector<std::uint64_t> out;
+        for (const auto& f : files) out.push_back(f.first);
+        return out;
+    }
+    bool read(std::uint64_t number, std::vector<std::uint8_t>& png) override {
+        ++reads;
+        const auto it = files.find(number);
+        if (it == files.end()) return false;
+        png = it->second;
+        return true;
+    }
+    bool write(std::uint64_t& number, int w, int h, const std::vector<std::uint8_t>& rgba) override {
+        files[number] = tiplow::LookBook::encodePng(w, h, rgba);
+        return true;
+    }
+    void remove(std::uint64_t number) override { files.erase(number); }
+    bool removeAll() override {
+        files.clear();
+        return true;
+    }
+    std::vector<std::uint64_t> takeLost() override { return std::exchange(lost, {}); }
+    bool takeChanged() override { return std::exchange(changed, false); }
+};
+
+struct Recorder : tiplow::EventSink {
+    std::vector<nlohmann::json> events;
+    void emit(nlohmann::json event) override { events.push_back(std::move(event)); }
+};
+
+class OverlayOverStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tiplow::Engine::get().reset();
+        tiplow::Engine::get().director().setFrameSize({768, 1024});
+        tiplow::Engine::get().director().setDesignResolutionSize(768, 1024);
+        tiplow::Engine::get().setEventSink(&recorder_);
+        auto store = std::make_unique<MemoryStore>();
+        store_ = store.get();
+        // Portrait photos (4 x 8), as a phone's frame gives: cards narrower than the screen.
+        for (std::uint64_t n = 1; n <= 60; ++n) {
+            std::vector<std::uint8_t> rgba(4 * 8 * 4, 255);
+            rgba[0] = std::uint8_t(n);
+            store_->files[n] = tiplow::LookBook::encodePng(4, 8, rgba);
+        }
+        tiplow::HostOverlayHooks hooks;
+        hooks.readFrame = [](int& w, int& h, std::vector<std::uint8_t>& rgba) {
+            w = 4;
+            h = 8;
+            rgba.assign(4 * 8 * 4, 200);
+            return true;
+        };
+        overlay_ = std::make_unique<HostOverlay>(std::vector<std::string>{"SpaView"}, std::vector<std::string>{},
+                                                 std::move(store), std::move(hooks));
+        overlay_->setFrame({768, 1024}, 160 / 25.4f);
+        overlay_->sceneStarted("SpaView");
+    }
+    void TearDown() override {
+        tiplow::Engine::get().setEventSink(nullptr);
+        tiplow::Engine::get().reset();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            overlay_->update(kFrame);
+            overlay_->prepareCapture();
+            overlay_->captureFrame();
+            overlay_->afterFrame();
+        }
+    }
+    [[nodiscard]] int count(const char* ev) const {
+        int n = 0;
+        for (const auto& e : recorder_.events) n += e.value("ev", "") == ev;
+        return n;
+    }
+
+    Recorder recorder_;
+    MemoryStore* store_ = nullptr;  // owned by the overlay
+    std::unique_ptr<HostOverlay> overlay_;
+};
+
+TEST_F(OverlayOverStore, OnlyTheCardsThatShowAreDecodedAndAnUnreadableOneLeavesTheBook) {
+    store_->files[58] = {0x89, 'P', 'N', 'G', 1, 2, 3};  // the third newest, cut to nothing
+    EXPECT_EQ(overlay_->book().count(), 60u);
+    EXPECT_EQ(store_->reads, 0);  // start-up lists, never decodes
+    overlay_->openBook();
+    EXPECT_LE(overlay_->decodedCards(), 4u);
+    EXPECT_EQ(overlay_->book().count(), 59u);
+    EXPECT_LE(store_->reads, 5);
+    // Dragged through the whole book: never more than a screen's cards and their neighbours.
+    const Vec2 start{700, 512};
+    (void)overlay_->touches(Phase::Began, {{0, frameAt(start)}});
+    std::size_t most = 0;
+    for (int step = 1; step <= 1100; ++step) {
+        // Strokes from right to left of 29 moves each, as a child pages on.
+        const float x = 700 - float((step - 1) % 29 + 1) * 20;
+        (void)overlay_->touches(Phase::Moved, {{0, frameAt({x, 512})}});
+        if (step % 29 == 0) {
+            (void)overlay_->touches(Phase::Ended, {{0, frameAt({x, 512})}});
+            (void)overlay_->touches(Phase::Began, {{0, frameAt(start)}});
+        }
+        frames(1);
+        most = std::max(most, overlay_->decodedCards());
+    }
+    (void)overlay_->touches(Phase::Ended, {{0, frameAt(start)}});
+    // At most five cards (280 points wide, 328 apart) touch the 768-point screen or its margin
+    // of a card, and one more on each side: 7 of the 59, never the whole book.
+    EXPECT_LE(most, 7u);
+    EXPECT_GE(store_->reads, 59);  // every readable card was shown once at least
+    EXPECT_EQ(overlay_->book().count(), 59u);
+}
+
+TEST_F(OverlayOverStore, APhotoLostLaterLeavesWithASoundAndAnotherWindowsJoinAtTheNextOpening) {
+    store_->files.clear();
+    overlay_->book().scan();
+    overlay_->pressCamera();
+    frames(1);
+    ASSERT_EQ(overlay_->book().count(), 1u);
+    const std::uint64_t number = overlay_->book().photos().back().number;
+    store_->lost.push_back(number);
+    store_->files.erase(number);
+    frames(1);
+    EXPECT_EQ(overlay_->book().count(), 0u);
+    ASSERT_EQ(count("photo_lost"), 1);
+    EXPECT_EQ(recorder_.events.back()["count"], 0);
+
+    // Another window's photo: listed once the store says it changed, shown at the next opening.
+    std::vector<std::uint8_t> rgba(4 * 8 * 4, 90);
+    store_->files[7] = tiplow::LookBook::encodePng(4, 8, rgba);
+    store_->changed = true;
+    frames(1);
+    EXPECT_EQ(overlay_->book().count(), 1u);
+    overlay_->openBook();
+    EXPECT_EQ(overlay_->decodedCards(), 1u);
+    EXPECT_EQ(recorder_.events.back()["ev"], "book_open");
+    EXPECT_EQ(recorder_.events.back()["count"], 1);
+    // While the book is open the list holds still under the child's finger.
+    store_->files[8] = store_->files[7];
+    store_->changed = true;
+    frames(1);
+    EXPECT_EQ(overlay_->book().count(), 1u);
+    overlay_->closeBook();
+    frames(1);
+    EXPECT_EQ(overlay_->book().count(), 2u);
 }
 
 }  // namespace

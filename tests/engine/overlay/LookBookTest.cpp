@@ -1,6 +1,7 @@
 // The look-book's folder: capacity, files it cannot use, and writes the folder refuses.
 #include "engine/overlay/LookBook.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,13 +116,24 @@ TEST_F(LookBookFolder, DamagedForeignAndCutFilesAreSkippedAndTheOthersKept) {
         {"look-0000000x.png", good},                                   // not one of our names
     };
     for (const Case& c : cases) writeBytes(folder_ / c.name, c.bytes);
-    writeBytes(folder_ / ".look-999.tmp", good.substr(0, 10));         // a write a kill cut short
+    // A write a kill cut short: its game (a child that has ended) runs no more.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string cut = ".look-" + std::to_string(ended) + ".tmp";
+    writeBytes(folder_ / cut, good.substr(0, 10));
+    // Another running game's write (the parent process stands for it): not ours to remove.
+    const std::string going = ".look-" + std::to_string(::getppid()) + ".tmp";
+    writeBytes(folder_ / going, good.substr(0, 10));
 
     LookBook book(folder_.string());
     book.load();
     ASSERT_EQ(book.count(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(book.photos()[i].rgba[0], i + 1);
-    EXPECT_FALSE(fs::exists(folder_ / ".look-999.tmp"));
+    EXPECT_FALSE(fs::exists(folder_ / cut));
+    EXPECT_TRUE(fs::exists(folder_ / going));
+    fs::remove(folder_ / going);
     EXPECT_TRUE(fs::exists(folder_ / "holiday.png"));  // never ours to remove
     // A new photo is numbered past every file of ours, readable or not: none is overwritten.
     ASSERT_TRUE(book.add(4, 2, picture(9)));
