@@ -75,7 +75,7 @@ try {
       }
     }
     console.log(`work at ${s.start.toFixed(0)} ms for ${length.toFixed(0)} ms:`);
-    for (const [name, ms] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, 14)) {
+    for (const [name, ms] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, Number(process.env.TOP || 14))) {
       console.log(`  ${ms.toFixed(1).padStart(7)} ms  ${name}`);
     }
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/null/NullSoundEngine.h"
 #include "engine/audio/web/WebSoundEngine.h"
@@ -39,6 +40,10 @@ constexpr double kMaxPixelRatio = 3.0;
 constexpr int kMaxFrameSide = 4096;
 // A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
+// Pictures are decoded ahead of their first draw in what a frame leaves of this much time from
+// its start: at a slow phone's quarter speed still under the 50 ms that make a frame a long
+// task, which would hold up a tap.
+constexpr double kFrameWorkSeconds = 0.008;
 
 tiplow::web::WebPlatform* thePlatform = nullptr;
 
@@ -217,6 +222,9 @@ bool WebPlatform::createFrame() {
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.majorVersion = 1;
+    // The renderer uses WebGL 1 alone; enabling every extension the browser offers (the
+    // default) took half the context's creation.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
@@ -400,6 +408,8 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     thePlatform = this;
     // The page may have mounted the chooser's chunks before the program ran.
     chooserPresent_ = tiplowPagePartPresent("chooser") != 0;
+    // What is in the pack at start (the splash and the title) is decoded ahead.
+    decodeAheadArrived();
     pollInput();
     app_ = std::move(app);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
@@ -424,10 +434,17 @@ void WebPlatform::quit() {
 void WebPlatform::frame() {
     updateFrameSize();
     const double t = now();
+    Engine& engine = Engine::get();
+    const auto moreTime = [until = t + kFrameWorkSeconds] { return now() < until; };
+    if (!firstFrameShown_ && !engine.textures().decodeQueued(moreTime)) {
+        // The first scene's pictures are decoded over several frames behind the loading
+        // screen, with the clock held, so the splash appears whole and shows its full time.
+        lastTime_ = t;
+        return;
+    }
     const double dt = std::clamp(t - lastTime_, 0.0, kMaxFrameSeconds);
     lastTime_ = t;
 
-    Engine& engine = Engine::get();
     if (waitingOver_) {
         // Outside any input or page call-back, as a touch would have opened it.
         waitingOver_ = false;
@@ -444,6 +461,9 @@ void WebPlatform::frame() {
         firstFrameShown_ = true;
         tiplowPageFirstFrame();
     }
+    // What the next screens show, in the time this frame leaves; a picture drawn before its
+    // turn is decoded whole when drawn.
+    engine.textures().decodeQueued(moreTime);
     if (options_.stats && t - statsSince_ >= 1.0) {
         statsSince_ = t;
         const RenderStats& s = renderer_->lastFrameStats();
@@ -503,10 +523,27 @@ void WebPlatform::backKey() {
     if (dispatcher_ != nullptr && !hidden_ && chooserPresent_ && waitingFor_.empty()) dispatcher_->backKey();
 }
 
+void WebPlatform::decodeAheadArrived() {
+    // Only the title's and the chooser's: the activities' art is many times more, and held
+    // decoded it would sit in memory until the activity is opened.
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kPackFolder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && aheadSeen_.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) Engine::get().textures().decodeAhead(name);
+}
+
 void WebPlatform::partPresent(const std::string& part) {
     sink_.emit({{"ev", "part_present"}, {"part", part}});
     if (webSound_ != nullptr) webSound_->filesArrived();
-    if (part == "chooser") chooserPresent_ = true;
+    if (part == "chooser") {
+        chooserPresent_ = true;
+        decodeAheadArrived();
+    }
     if (!waitingFor_.empty() && part == waitingFor_) waitingOver_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ private:
     bool createFrame();
     void pollInput();
     void updateFrameSize();
+    // Queues the pack's pictures not seen before for decoding ahead of their first draw.
+    void decodeAheadArrived();
     [[nodiscard]] static double now();
 
     Options options_;
@@ -115,6 +118,7 @@ private:
     std::function<void()> whenThere_;  // run at the start of the frame after it arrives
     bool waitingOver_ = false;
     std::vector<int> swallowed_;  // fingers that began while no touch could count
+    std::set<std::string> aheadSeen_;  // pictures already queued for decoding ahead
 };
 
 }  // namespace tiplow::web

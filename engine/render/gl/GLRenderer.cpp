@@ -423,40 +423,46 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
     // Only the kept box goes to the GPU; slot coordinates still address the whole image.
     const TexelRect box = texture.box();
     const int w = std::max(1, box.w), h = std::max(1, box.h);
-    std::vector<std::uint8_t> none;
-    const std::vector<std::uint8_t>& kept = box.empty() ? (none.assign(4, 0), none) : texture.pixels();
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    // Premultiplied in place in a copy of our own: the texture's, handed over when it is let go
+    // after the upload anyway (its file gives it back), so a big picture is not copied again.
+    std::vector<std::uint8_t> texels;
+    if (!box.empty()) texels = releaseUploaded_ ? texture.takePixels() : texture.pixels();
+    texels.resize(count * 4, 0);
     const float iw = float(texture.width()), ih = float(texture.height());
     if (box.area() >= kMinUnblendedTexels && box == TexelRect{0, 0, texture.width(), texture.height()}) {
         bool opaque = true;
-        for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
+        for (std::size_t i = 3; opaque && i < texels.size(); i += 4) opaque = texels[i] == 255;
         fresh->slot.opaque = opaque;
     }
+    premultiply(texels.data(), count);
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
-        // The box with its edge texels repeated once all round.
-        std::vector<std::uint8_t> padded(std::size_t(w + 2) * std::size_t(h + 2) * 4);
-        const std::uint8_t* src = kept.data();
-        for (int py = 0; py < h + 2; ++py) {
-            const int sy = std::clamp(py - 1, 0, h - 1);
-            for (int px = 0; px < w + 2; ++px) {
-                const int sx = std::clamp(px - 1, 0, w - 1);
-                std::memcpy(&padded[(std::size_t(py) * std::size_t(w + 2) + std::size_t(px)) * 4],
-                            src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
-            }
-        }
-        premultiply(padded.data(), padded.size() / 4);
+        // The box, then its edge texels repeated once all round: rows above and below, and the
+        // columns left and right with the corners.
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+        const std::uint8_t* src = texels.data();
+        const std::size_t row = std::size_t(w) * 4;
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + h + 1, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                          src + std::size_t(h - 1) * row);
+        std::vector<std::uint8_t> column(std::size_t(h + 2) * 4);
+        for (int side = 0; side < 2; ++side) {
+            const std::size_t sx = side == 0 ? 0 : std::size_t(w - 1) * 4;
+            for (int py = 0; py < h + 2; ++py)
+                std::memcpy(&column[std::size_t(py) * 4], src + std::size_t(std::clamp(py - 1, 0, h - 1)) * row + sx, 4);
+            gl_.texSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + w + 1, y, 1, h + 2, GL_RGBA,
+                              GL_UNSIGNED_BYTE, column.data());
+        }
         fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
         fresh->slot.v0 = float(y + 1 - box.y) / kPageSide;
         fresh->slot.su = iw / kPageSide;
         fresh->slot.sv = ih / kPageSide;
         fresh->bytes = 0;
     } else {
-        std::vector<std::uint8_t> converted(kept.begin(), kept.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h) * 4));
-        premultiply(converted.data(), converted.size() / 4);
-        fresh->slot.id = newTexture(w, h, converted.data());
+        fresh->slot.id = newTexture(w, h, texels.data());
         fresh->ownsTexture = true;
         fresh->slot.u0 = -float(box.x) / float(w);
         fresh->slot.v0 = -float(box.y) / float(h);
