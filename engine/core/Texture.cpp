@@ -378,7 +378,7 @@ RefPtr<Texture> TextureCache::addPng(const std::string& name, const std::vector<
 }
 
 void TextureCache::decodeAhead(const std::string& fileName) {
-    get(fileName);
+    // Loaded when its turn comes, inside the time given: reading a header costs a little too.
     if (std::find(ahead_.begin(), ahead_.end(), fileName) == ahead_.end()) ahead_.push_back(fileName);
 }
 
@@ -390,17 +390,45 @@ bool TextureCache::decodeQueued(const std::function<bool()>& moreTime) {
         return it != cache_.end() && it->second->referenceCount() > 1;
     };
     for (;;) {
-        // Drop what is done: decoded, drawn meanwhile (on the GPU), or gone from the cache.
+        // Drop what is done: decoded, or drawn meanwhile (on the GPU).
         ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(), [&](const std::string& name) {
                          const auto it = cache_.find(name);
-                         return it == cache_.end() || it->second->pixelsResident() || it->second->rendererData;
+                         return it != cache_.end() && (it->second->pixelsResident() || it->second->rendererData);
                      }), ahead_.end());
         if (ahead_.empty()) return true;
         const auto next = std::find_if(ahead_.begin(), ahead_.end(), held);
         if (!moreTime()) return next == ahead_.end();
-        const std::string& name = next != ahead_.end() ? *next : ahead_.front();
-        cache_[name]->decodeStep(kRowsPerSlice);
+        const std::string name = next != ahead_.end() ? *next : ahead_.front();
+        if (get(name)->decodeStep(kRowsPerSlice)) {
+            decoded_.push_back(name);
+            ahead_.erase(std::find(ahead_.begin(), ahead_.end(), name));
+            return std::find_if(ahead_.begin(), ahead_.end(), held) == ahead_.end();
+        }
     }
+}
+
+RefPtr<Texture> TextureCache::takeDecodedAhead() {
+    auto waiting = [&](const std::string& name) {
+        const auto it = cache_.find(name);
+        return it != cache_.end() && it->second->pixelsResident() && !it->second->rendererData;
+    };
+    decoded_.erase(std::remove_if(decoded_.begin(), decoded_.end(), [&](const std::string& n) { return !waiting(n); }),
+                   decoded_.end());
+    if (decoded_.empty()) return nullptr;
+    auto next = std::find_if(decoded_.begin(), decoded_.end(),
+                             [&](const std::string& n) { return cache_.find(n)->second->referenceCount() > 1; });
+    if (next == decoded_.end()) next = decoded_.begin();
+    RefPtr<Texture> texture = cache_.find(*next)->second;
+    decoded_.erase(next);
+    return texture;
+}
+
+bool TextureCache::heldWaiting() const {
+    auto held = [&](const std::string& name) {
+        const auto it = cache_.find(name);
+        return it != cache_.end() && it->second->referenceCount() > 1 && !it->second->rendererData;
+    };
+    return std::any_of(ahead_.begin(), ahead_.end(), held) || std::any_of(decoded_.begin(), decoded_.end(), held);
 }
 
 std::size_t TextureCache::residentBytes() const {

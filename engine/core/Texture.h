@@ -123,21 +123,29 @@ public:
     void clear() {
         cache_.clear();
         ahead_.clear();
+        decoded_.clear();
     }
 
     // Decoding ahead of the first draw, for a platform with idle time between its frames (the
-    // browser); without it every picture is decoded when first drawn. Queues an image file,
-    // loaded as get() loads it.
+    // browser); without it every picture is decoded when first drawn. Queues an image file, to
+    // be loaded as get() loads it when its turn comes.
     void decodeAhead(const std::string& fileName);
     // Decodes queued pictures a few rows at a time while `moreTime()` says so, those a node
-    // already holds first. True when no picture a node holds is still waiting.
+    // already holds first, and stops early once one is done (its upload may come next). True
+    // when no picture a node holds is still waiting.
     bool decodeQueued(const std::function<bool()>& moreTime);
     [[nodiscard]] std::size_t queuedCount() const { return ahead_.size(); }
+    // A picture decoded ahead whose pixels are still on the CPU and not drawn yet (null when
+    // none), those a node holds first, for a renderer to upload ahead of its first draw too.
+    RefPtr<Texture> takeDecodedAhead();
+    // Whether a picture a node holds is still queued, or decoded and not yet taken.
+    [[nodiscard]] bool heldWaiting() const;
 
 private:
     std::vector<std::string> searchPaths_;
     std::unordered_map<std::string, RefPtr<Texture>> cache_;
     std::vector<std::string> ahead_;  // queued by decodeAhead, in order
+    std::vector<std::string> decoded_;  // decoded ahead, in the order they were done
 };
 
 // Reads a whole file; false when it cannot be opened.

@@ -146,7 +146,9 @@ bool TextureDecoder::start(int width, int height) {
     raw_.reserve((rowBytes_ + 1) * std::size_t(height_));
     previous_.assign(rowBytes_, 0);
     current_.assign(rowBytes_, 0);
-    texels_.assign(box_.area() * 4, 0);
+    // Filled row by row, never cleared first: a large picture's fresh memory is first touched
+    // (at a cost) a slice at a time.
+    texels_.reserve(box_.area() * 4);
     if (box_.empty()) status_ = Status::Done;
     return true;
 }
@@ -322,6 +324,7 @@ void TextureDecoder::unfilterRow() {
 
 void TextureDecoder::storeRow() {
     if (row_ < box_.y || row_ >= box_.y + box_.h) return;
+    texels_.resize(texels_.size() + std::size_t(box_.w) * 4);
     std::uint8_t* out = &texels_[std::size_t(row_ - box_.y) * std::size_t(box_.w) * 4];
     const std::uint8_t* cur = current_.data();
     const int scale = depth_ == 1 ? 255 : depth_ == 2 ? 85 : depth_ == 4 ? 17 : 1;

@@ -436,9 +436,12 @@ void WebPlatform::frame() {
     const double t = now();
     Engine& engine = Engine::get();
     const auto moreTime = [until = t + kFrameWorkSeconds] { return now() < until; };
-    if (!firstFrameShown_ && !engine.textures().decodeQueued(moreTime)) {
-        // The first scene's pictures are decoded over several frames behind the loading
-        // screen, with the clock held, so the splash appears whole and shows its full time.
+    if (!firstFrameShown_ && !firstSceneReady_) {
+        // The first scene's pictures are decoded (and uploaded) over several frames behind the
+        // loading screen, with the clock held, so the splash appears whole and shows its full
+        // time.
+        if (!prepareAhead(moreTime)) engine.textures().decodeQueued(moreTime);
+        firstSceneReady_ = !renderer_ || !engine.textures().heldWaiting();
         lastTime_ = t;
         return;
     }
@@ -463,7 +466,7 @@ void WebPlatform::frame() {
     }
     // What the next screens show, in the time this frame leaves; a picture drawn before its
     // turn is decoded whole when drawn.
-    engine.textures().decodeQueued(moreTime);
+    if (!prepareAhead(moreTime)) engine.textures().decodeQueued(moreTime);
     if (options_.stats && t - statsSince_ >= 1.0) {
         statsSince_ = t;
         const RenderStats& s = renderer_->lastFrameStats();
@@ -521,6 +524,15 @@ bool WebPlatform::command(const std::string& name) {
 
 void WebPlatform::backKey() {
     if (dispatcher_ != nullptr && !hidden_ && chooserPresent_ && waitingFor_.empty()) dispatcher_->backKey();
+}
+
+bool WebPlatform::prepareAhead(const std::function<bool()>& moreTime) {
+    // One upload a frame at most: a full-screen picture's is a few milliseconds.
+    if (!renderer_ || !moreTime()) return false;
+    RefPtr<Texture> ready = Engine::get().textures().takeDecodedAhead();
+    if (!ready) return false;
+    renderer_->upload(*ready);
+    return true;
 }
 
 void WebPlatform::decodeAheadArrived() {

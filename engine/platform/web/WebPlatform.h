@@ -96,6 +96,8 @@ private:
     void updateFrameSize();
     // Queues the pack's pictures not seen before for decoding ahead of their first draw.
     void decodeAheadArrived();
+    // Uploads a picture decoded ahead, if one waits and there is time; true when it did.
+    bool prepareAhead(const std::function<bool()>& moreTime);
     [[nodiscard]] static double now();
 
     Options options_;
@@ -112,6 +114,7 @@ private:
     double statsSince_ = 0;
     bool hidden_ = false;
     bool firstFrameShown_ = false;
+    bool firstSceneReady_ = false;  // the pictures of the scene drawn first are decoded and sent
     bool mouseDown_ = false;
     bool chooserPresent_ = false;
     std::string waitingFor_;           // the group an activity waits for ("" when none)

@@ -75,6 +75,10 @@ public:
     // Whether a texture's CPU pixels are let go once uploaded (on by default; they are read
     // again from the texture's file when needed, e.g. after a lost context).
     void setReleaseUploadedPixels(bool on) { releaseUploaded_ = on; }
+    // Sends a texture to the GPU now, between frames, rather than when it is first drawn.
+    void upload(const Texture& texture) {
+        if (ok()) slotFor(texture);
+    }
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
 

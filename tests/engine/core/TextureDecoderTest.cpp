@@ -171,6 +171,50 @@ TEST_F(TextureDecoderTest, ADamagedFileGivesWhatStbGivesWhereverTheDamageIs) {
     }
 }
 
+// The queue a platform with idle time works through between frames: what a node holds goes
+// first, a step is a few rows, a finished picture waits for its upload, and what was drawn
+// meanwhile is not decoded again.
+TEST_F(TextureDecoderTest, PicturesDecodedAheadComeHeldFirstAndWaitForTheirUpload) {
+    TextureCache& cache = Engine::get().textures();
+    cache.setSearchPaths({dir.string()});
+    const Picture rgba{"Rgba", 6, 8, 0, ""};
+    for (const char* name : {"a.png", "b.png", "c.png"}) std::ofstream(dir / name, std::ios::binary) << makePng(rgba, 40, 64);
+    for (const char* name : {"a.png", "b.png", "c.png"}) cache.decodeAhead(name);
+    EXPECT_EQ(cache.queuedCount(), 3u);
+    // Nothing is read until there is time for it.
+    EXPECT_TRUE(cache.decodeQueued([] { return false; }));
+    EXPECT_FALSE(cache.contains("a.png"));
+
+    const RefPtr<Texture> b = cache.get("b.png");  // a node's, say
+    const RefPtr<Texture> c = cache.get("c.png");
+    c->rendererData = std::make_shared<int>(0);  // drawn before its turn
+    EXPECT_TRUE(cache.heldWaiting());
+    int slices = 0;
+    auto someTime = [&] { return slices++ < 2; };
+    EXPECT_FALSE(cache.decodeQueued(someTime));
+    EXPECT_FALSE(b->pixelsResident()) << "two slices of a few rows do not make a picture";
+    bool heldDone = false;
+    for (int frame = 0; frame < 100 && !heldDone; ++frame) {
+        slices = 0;
+        heldDone = cache.decodeQueued(someTime);
+    }
+    ASSERT_TRUE(heldDone);
+    EXPECT_TRUE(b->pixelsResident());
+    EXPECT_FALSE(cache.get("a.png")->pixelsResident()) << "the held picture goes first";
+    EXPECT_TRUE(cache.heldWaiting()) << "decoded, its upload is still to come";
+    EXPECT_EQ(cache.takeDecodedAhead().get(), b.get());
+    EXPECT_FALSE(cache.heldWaiting());
+    EXPECT_FALSE(cache.takeDecodedAhead());
+
+    while (cache.queuedCount() > 0) cache.decodeQueued([] { return true; });
+    EXPECT_EQ(cache.takeDecodedAhead().get(), cache.get("a.png").get());
+    EXPECT_FALSE(cache.takeDecodedAhead());
+    EXPECT_FALSE(c->pixelsResident()) << "a picture on the GPU is not decoded again";
+    // The same texels as a picture decoded when first drawn.
+    const RefPtr<Texture> drawn = Texture::fromFile("b2.png", (dir / "b.png").string(), 40, 64);
+    EXPECT_EQ(b->pixels(), drawn->pixels());
+}
+
 TEST(TextureDecoderSteps, FilesItDoesNotDecodeAreLeftToStb) {
     const std::string cases[] = {
         "not a png at all",
