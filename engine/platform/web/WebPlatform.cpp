@@ -232,13 +232,9 @@ bool WebPlatform::createFrame() {
         return false;
     }
     context_ = int(context);
-    renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
-    if (!renderer_->ok()) {
-        tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
-        renderer_.reset();
-        return false;
-    }
-    log("renderer: " + renderer_->describe());
+    // The renderer (its shaders) is made in the first animation frame, a task of its own: the
+    // start's is long enough.
+    rendererDue_ = true;
     // Returning true from the loss handler is what lets the browser give the context back.
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
         [](int, const void*, void* user) -> EM_BOOL {
@@ -257,6 +253,7 @@ bool WebPlatform::createFrame() {
 void WebPlatform::contextLost() {
     if (contextLost_) return;
     contextLost_ = true;
+    rendererDue_ = false;
     // Its objects died with the context; deleting them now is harmless, whereas after the
     // restore the same names would be errors on the new context.
     renderer_.reset();
@@ -436,6 +433,19 @@ void WebPlatform::frame() {
     const double t = now();
     Engine& engine = Engine::get();
     const auto moreTime = [until = t + kFrameWorkSeconds] { return now() < until; };
+    if (rendererDue_) {
+        rendererDue_ = false;
+        renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
+        if (!renderer_->ok()) {
+            tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
+            renderer_.reset();
+            emscripten_cancel_main_loop();  // the game cannot run: the page says why
+            return;
+        }
+        log("renderer: " + renderer_->describe());
+        lastTime_ = t;
+        return;
+    }
     if (!firstFrameShown_ && !firstSceneReady_) {
         // The first scene's pictures are decoded (and uploaded) over several frames behind the
         // loading screen, with the clock held, so the splash appears whole and shows its full

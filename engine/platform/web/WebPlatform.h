@@ -107,6 +107,7 @@ private:
     WebSoundEngine* webSound_ = nullptr;  // owned by the engine; null when the page is silent
     int context_ = 0;  // the WebGL context handle
     bool contextLost_ = false;
+    bool rendererDue_ = false;  // the context is there, the renderer to be made next frame
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
     int frameW_ = 0, frameH_ = 0;            // canvas pixels
     double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1;
