@@ -74,16 +74,20 @@ EM_JS(void, tiplowPageEnded, (), {
     if (Module.showError) Module.showError('The game has ended. Reload the page to play again.');
 });
 
-// left, top, width, height (CSS pixels) and the device pixel ratio.
+// left, top, width, height (CSS pixels), the device pixel ratio and the drawing buffer's width
+// and height. The page's own note of the canvas's place, where it keeps one: the canvas's
+// rectangle would make the browser lay the page out again whenever anything on it changed.
 EM_JS(void, tiplowCanvasMetrics, (double* out), {
     const canvas = document.querySelector('#canvas');
-    const rect = canvas.getBoundingClientRect();
+    const rect = window.tiplowCanvasBox || canvas.getBoundingClientRect();
     const at = out >> 3;
     HEAPF64[at] = rect.left;
     HEAPF64[at + 1] = rect.top;
     HEAPF64[at + 2] = rect.width;
     HEAPF64[at + 3] = rect.height;
     HEAPF64[at + 4] = window.devicePixelRatio || 1;
+    HEAPF64[at + 5] = canvas.width;
+    HEAPF64[at + 6] = canvas.height;
 });
 
 // The browser's back button: an extra history entry that each press consumes and we put back,
@@ -334,7 +338,7 @@ void WebPlatform::pollInput() {
 }
 
 void WebPlatform::updateFrameSize() {
-    double metrics[5] = {0, 0, 1, 1, 1};
+    double metrics[7] = {0, 0, 1, 1, 1, 0, 0};
     tiplowCanvasMetrics(metrics);
     cssLeft_ = metrics[0];
     cssTop_ = metrics[1];
@@ -347,7 +351,8 @@ void WebPlatform::updateFrameSize() {
     if (w == frameW_ && h == frameH_) return;
     frameW_ = w;
     frameH_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // Setting a size, even the same, clears and reallocates the drawing buffer.
+    if (metrics[5] != w || metrics[6] != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     Engine::get().director().setFrameSize({float(w), float(h)});
 }
 
