@@ -1,5 +1,8 @@
 // Lighthouse's mobile audit of the served browser build (performance, accessibility, best
-// practices, SEO), in Debian's Chromium: the scores and every audit that did not pass.
+// practices, SEO), in Debian's Chromium: the scores, the page's main-thread tasks over 12.5 ms
+// from the trace, and every audit that did not pass. Its blocking time is simulated at 4x
+// slowdown from what this machine ran, so a loaded machine scores lower: on a shared one run it
+// a few times (nice -n -10 helps) and take the median.
 //
 //   node bench/web/lighthouse.mjs [WEB_DIR] [REPORT.json]     (default: build/web/web)
 import { existsSync, writeFileSync } from 'node:fs';

@@ -10,7 +10,7 @@ namespace tiplow {
 
 namespace {
 
-constexpr int kFastBits = 9;
+constexpr int kFastBits = 11;
 constexpr std::uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
@@ -144,6 +144,7 @@ bool TextureDecoder::start(int width, int height) {
     at_ = 2;
     rowBytes_ = (std::size_t(width_) * std::size_t(channels_) * std::size_t(depth_) + 7) / 8;
     raw_.reserve((rowBytes_ + 1) * std::size_t(height_));
+    rawSize_ = 0;
     previous_.assign(rowBytes_, 0);
     current_.assign(rowBytes_, 0);
     // Filled row by row, never cleared first: a large picture's fresh memory is first touched
@@ -170,7 +171,7 @@ unsigned TextureDecoder::bits(int n) {
 
 int TextureDecoder::decodeSymbol(const std::vector<std::uint16_t>& fast, const std::uint16_t* counts,
                                  const std::vector<std::uint16_t>& symbols) {
-    while (bitCount_ < kFastBits && at_ < stream_.size()) {
+    while (bitCount_ <= 56 && at_ < stream_.size()) {
         bitBuffer_ |= std::uint64_t(stream_[at_++]) << bitCount_;
         bitCount_ += 8;
     }
@@ -255,18 +256,26 @@ bool TextureDecoder::readBlockHeader() {
 }
 
 bool TextureDecoder::inflateUntil(std::size_t bytes) {
-    while (raw_.size() < bytes && !streamEnded_) {
+    // The output grows ahead of what is written, in steps, so a large picture's fresh memory is
+    // not touched all at once.
+    auto room = [&](std::size_t n) {
+        if (raw_.size() - rawSize_ < n) raw_.resize(std::max(raw_.size() * 2, rawSize_ + n + 65536));
+        return &raw_[rawSize_];
+    };
+    while (rawSize_ < bytes && !streamEnded_) {
         if (blockKind_ < 0) {
             if (!readBlockHeader()) return false;
             continue;
         }
         if (blockKind_ == 0) {
             while (storedLeft_ > 0 && bitCount_ >= 8) {
-                raw_.push_back(std::uint8_t(bits(8)));
+                *room(1) = std::uint8_t(bits(8));
+                ++rawSize_;
                 --storedLeft_;
             }
             const std::size_t n = std::min(storedLeft_, stream_.size() - at_);
-            raw_.insert(raw_.end(), stream_.begin() + std::ptrdiff_t(at_), stream_.begin() + std::ptrdiff_t(at_ + n));
+            if (n > 0) std::memcpy(room(n), &stream_[at_], n);
+            rawSize_ += n;
             at_ += n;
             storedLeft_ -= n;
             if (storedLeft_ > 0) return false;  // cut short
@@ -274,7 +283,8 @@ bool TextureDecoder::inflateUntil(std::size_t bytes) {
             const int symbol = decodeSymbol(literalFast_, literalCounts_, literalSymbols_);
             if (symbol < 0) return false;
             if (symbol < 256) {
-                raw_.push_back(std::uint8_t(symbol));
+                *room(1) = std::uint8_t(symbol);
+                ++rawSize_;
                 continue;
             }
             if (symbol > 256) {
@@ -283,9 +293,12 @@ bool TextureDecoder::inflateUntil(std::size_t bytes) {
                 const int code = decodeSymbol(distanceFast_, distanceCounts_, distanceSymbols_);
                 if (code < 0 || code > 29) return false;
                 const std::size_t distance = kDistanceBase[code] + bits(kDistanceExtra[code]);
-                if (status_ == Status::Unsupported || distance > raw_.size()) return false;
-                std::size_t from = raw_.size() - distance;
-                for (int k = 0; k < length; ++k) raw_.push_back(raw_[from++]);
+                if (status_ == Status::Unsupported || distance > rawSize_) return false;
+                // Forward, a byte at a time: a copy may overlap what it writes.
+                std::uint8_t* out = room(std::size_t(length));
+                const std::uint8_t* from = out - distance;
+                for (int k = 0; k < length; ++k) out[k] = from[k];
+                rawSize_ += std::size_t(length);
                 continue;
             }
         }
@@ -293,7 +306,7 @@ bool TextureDecoder::inflateUntil(std::size_t bytes) {
         if (lastBlock_) streamEnded_ = true;
         blockKind_ = -1;
     }
-    return raw_.size() >= bytes;
+    return rawSize_ >= bytes;
 }
 
 void TextureDecoder::unfilterRow() {
@@ -327,39 +340,51 @@ void TextureDecoder::storeRow() {
     texels_.resize(texels_.size() + std::size_t(box_.w) * 4);
     std::uint8_t* out = &texels_[std::size_t(row_ - box_.y) * std::size_t(box_.w) * 4];
     const std::uint8_t* cur = current_.data();
-    const int scale = depth_ == 1 ? 255 : depth_ == 2 ? 85 : depth_ == 4 ? 17 : 1;
-    const int mask = (1 << depth_) - 1;
-    for (int x = box_.x; x < box_.x + box_.w; ++x, out += 4) {
-        int v = 0;
-        if (depth_ < 8) {
+    const int x0 = box_.x, x1 = box_.x + box_.w;
+    if (depth_ < 8) {
+        const int scale = depth_ == 1 ? 255 : depth_ == 2 ? 85 : 17;
+        const int mask = (1 << depth_) - 1;
+        for (int x = x0; x < x1; ++x, out += 4) {
             const int bit = x * depth_;
-            v = (cur[bit >> 3] >> (8 - depth_ - (bit & 7))) & mask;
-        }
-        switch (colour_) {
-            case 0: {
-                const std::uint8_t g = depth_ < 8 ? std::uint8_t(v * scale) : cur[x];
-                out[0] = out[1] = out[2] = g;
-                out[3] = hasKey_ && g == key_[0] ? 0 : 255;
-                break;
-            }
-            case 2: {
-                const std::uint8_t* p = cur + std::size_t(x) * 3;
-                std::memcpy(out, p, 3);
-                out[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
-                break;
-            }
-            case 3: {
+            const int v = (cur[bit >> 3] >> (8 - depth_ - (bit & 7))) & mask;
+            if (colour_ == 3) {
                 // A damaged file's colour past the palette's end is transparent (stb gave
                 // whatever its stack held there, different from one run to the next).
-                std::memcpy(out, &palette_[(depth_ < 8 ? v : cur[x]) * 4], 4);
-                break;
+                std::memcpy(out, &palette_[v * 4], 4);
+            } else {
+                const std::uint8_t g = std::uint8_t(v * scale);
+                out[0] = out[1] = out[2] = g;
+                out[3] = hasKey_ && g == key_[0] ? 0 : 255;
             }
-            case 4:
+        }
+        return;
+    }
+    switch (colour_) {
+        case 0:
+            for (int x = x0; x < x1; ++x, out += 4) {
+                out[0] = out[1] = out[2] = cur[x];
+                out[3] = hasKey_ && cur[x] == key_[0] ? 0 : 255;
+            }
+            break;
+        case 2:
+            for (int x = x0; x < x1; ++x, out += 4) {
+                const std::uint8_t* p = cur + std::size_t(x) * 3;
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+                out[3] = hasKey_ && p[0] == key_[0] && p[1] == key_[1] && p[2] == key_[2] ? 0 : 255;
+            }
+            break;
+        case 3:
+            for (int x = x0; x < x1; ++x, out += 4) std::memcpy(out, &palette_[cur[x] * 4], 4);
+            break;
+        case 4:
+            for (int x = x0; x < x1; ++x, out += 4) {
                 out[0] = out[1] = out[2] = cur[std::size_t(x) * 2];
                 out[3] = cur[std::size_t(x) * 2 + 1];
-                break;
-            default: std::memcpy(out, cur + std::size_t(x) * 4, 4); break;
-        }
+            }
+            break;
+        default: std::memcpy(out, cur + std::size_t(x0) * 4, std::size_t(box_.w) * 4); break;
     }
 }
 
@@ -383,7 +408,7 @@ TextureDecoder::Status TextureDecoder::step(int rows) {
         // fail: so must we. A stream that goes on far past the picture is stb's to judge too.
         const std::size_t rows = (rowBytes_ + 1) * std::size_t(height_);
         inflateUntil(rows + (std::size_t(1) << 20));
-        if (!streamEnded_ || raw_.size() < rows || status_ == Status::Unsupported) {
+        if (!streamEnded_ || rawSize_ < rows || status_ == Status::Unsupported) {
             status_ = Status::Unsupported;
             return status_;
         }

@@ -63,7 +63,8 @@ private:
     std::size_t storedLeft_ = 0;
     bool streamEnded_ = false;
     std::vector<std::uint8_t> raw_;
-    // Canonical Huffman tables: codes of up to 9 bits looked up at once, longer ones counted.
+    std::size_t rawSize_ = 0;  // bytes of raw_ written
+    // Canonical Huffman tables: codes of up to 11 bits looked up at once, longer ones counted.
     std::uint16_t literalCounts_[16] = {}, distanceCounts_[16] = {};
     std::vector<std::uint16_t> literalSymbols_, distanceSymbols_;
     std::vector<std::uint16_t> literalFast_, distanceFast_;
