@@ -41,9 +41,9 @@ constexpr int kMaxFrameSide = 4096;
 // A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
 // Pictures are decoded ahead of their first draw in what a frame leaves of this much time from
-// its start: at a slow phone's quarter speed still under the 50 ms that make a frame a long
-// task, which would hold up a tap.
-constexpr double kFrameWorkSeconds = 0.008;
+// its start: with the browser's own share of a frame, at a slow phone's quarter speed still
+// under the 50 ms that make a frame a long task, which would hold up a tap.
+constexpr double kFrameWorkSeconds = 0.004;
 
 tiplow::web::WebPlatform* thePlatform = nullptr;
 
