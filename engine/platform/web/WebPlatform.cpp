@@ -456,7 +456,7 @@ void WebPlatform::frame() {
         // loading screen, with the clock held, so the splash appears whole and shows its full
         // time.
         if (!prepareAhead(moreTime)) engine.textures().decodeQueued(moreTime);
-        firstSceneReady_ = !renderer_ || !engine.textures().heldWaiting();
+        firstSceneReady_ = !renderer_ || (!uploading_ && !engine.textures().heldWaiting());
         lastTime_ = t;
         return;
     }
@@ -542,11 +542,12 @@ void WebPlatform::backKey() {
 }
 
 bool WebPlatform::prepareAhead(const std::function<bool()>& moreTime) {
-    // One upload a frame at most: a full-screen picture's is a few milliseconds.
+    // One upload a frame at most, a large picture's in bands of 512 KiB (a millisecond or two).
+    constexpr std::size_t kBandBytes = 512 * 1024;
     if (!renderer_ || !moreTime()) return false;
-    RefPtr<Texture> ready = Engine::get().textures().takeDecodedAhead();
-    if (!ready) return false;
-    renderer_->upload(*ready);
+    if (!uploading_) uploading_ = Engine::get().textures().takeDecodedAhead();
+    if (!uploading_) return false;
+    if (renderer_->upload(*uploading_, kBandBytes)) uploading_ = nullptr;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/EventSink.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Texture.h"
 #include "engine/platform/LaunchOptions.h"
 
 namespace tiplow {
@@ -123,6 +124,7 @@ private:
     bool waitingOver_ = false;
     std::vector<int> swallowed_;  // fingers that began while no touch could count
     std::set<std::string> aheadSeen_;  // pictures already queued for decoding ahead
+    RefPtr<Texture> uploading_;        // a picture decoded ahead being sent in bands
 };
 
 }  // namespace tiplow::web

@@ -112,6 +112,10 @@ struct GLTextureHandle {
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
     std::size_t bytes = 0;                    // of a texture of its own
     std::weak_ptr<std::size_t> ownBytes;      // the renderer's count of those
+    // A texture of its own sent in bands between frames: its premultiplied texels until the
+    // last of its rows is sent.
+    std::vector<std::uint8_t> pending;
+    int width = 0, height = 0, rowsSent = 0;
     ~GLTextureHandle() {
         if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
         if (auto count = ownBytes.lock()) *count -= std::min(*count, bytes);
@@ -412,9 +416,32 @@ bool GLRenderer::placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y)
     return true;
 }
 
-GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
+bool GLRenderer::upload(const Texture& texture, std::size_t bytes) {
+    if (!ok()) return true;
+    slotFor(texture, bytes);
+    const auto* handle = static_cast<const GLTextureHandle*>(texture.rendererData.get());
+    return !handle || handle->pending.empty();
+}
+
+GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes) {
+    // The next band of a texture sent in bands (everything left when bandBytes is 0); once the
+    // last row is sent its texels go.
+    auto sendRows = [&](GLTextureHandle& h) {
+        const std::size_t row = std::size_t(h.width) * 4;
+        const int left = h.height - h.rowsSent;
+        const int n = bandBytes > 0 ? int(std::clamp<std::size_t>(bandBytes / row, 1, std::size_t(left))) : left;
+        gl_.bindTexture(GL_TEXTURE_2D, h.slot.id);
+        gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, 0, h.rowsSent, h.width, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                          h.pending.data() + std::size_t(h.rowsSent) * row);
+        h.rowsSent += n;
+        if (h.rowsSent >= h.height) std::vector<std::uint8_t>().swap(h.pending);
+    };
     auto* handle = static_cast<GLTextureHandle*>(texture.rendererData.get());
-    if (handle && handle->ownerAddress == this && !handle->owner.expired()) return handle->slot;
+    if (handle && handle->ownerAddress == this && !handle->owner.expired()) {
+        if (!handle->pending.empty()) sendRows(*handle);
+        return handle->slot;
+    }
 
     auto fresh = std::make_shared<GLTextureHandle>();
     fresh->owner = std::static_pointer_cast<void>(token_);
@@ -462,8 +489,17 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         fresh->slot.sv = ih / kPageSide;
         fresh->bytes = 0;
     } else {
-        fresh->slot.id = newTexture(w, h, texels.data());
+        // Sent in bands when asked to (between frames): one call for a full-screen picture was
+        // the longest step of the page's first frames.
+        const bool banded = bandBytes > 0 && bandBytes < texels.size();
+        fresh->slot.id = newTexture(w, h, banded ? nullptr : texels.data());
         fresh->ownsTexture = true;
+        if (banded) {
+            fresh->pending = std::move(texels);
+            fresh->width = w;
+            fresh->height = h;
+            sendRows(*fresh);
+        }
         fresh->slot.u0 = -float(box.x) / float(w);
         fresh->slot.v0 = -float(box.y) / float(h);
         fresh->slot.su = iw / float(w);
