@@ -97,6 +97,9 @@ bool TextureDecoder::start(int width, int height) {
             // Compression and filter methods other than 0, and interlacing, are stb's.
             if (body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
             if (width_ != width || height_ != height || width_ <= 0 || height_ <= 0) return false;
+            // The texture cache's limits, should a caller not have checked the header first.
+            if (width_ > 8192 || height_ > 8192 || std::uint64_t(width_) * std::uint64_t(height_) > 4096ull * 4096ull)
+                return false;
             switch (colour_) {
                 case 0: channels_ = 1; break;
                 case 2: channels_ = 3; break;
