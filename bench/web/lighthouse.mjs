@@ -1,5 +1,8 @@
 // Lighthouse's mobile audit of the served browser build (performance, accessibility, best
-// practices, SEO), in Debian's Chromium: the scores and every audit that did not pass.
+// practices, SEO), in Debian's Chromium: the scores, the page's main-thread tasks over 12.5 ms
+// from the trace, and every audit that did not pass. Its blocking time is simulated at 4x
+// slowdown from what this machine ran, so a loaded machine scores lower: on a shared one run it
+// a few times (nice -n -10 helps) and take the median.
 //
 //   node bench/web/lighthouse.mjs [WEB_DIR] [REPORT.json]     (default: build/web/web)
 import { existsSync, writeFileSync } from 'node:fs';
@@ -32,6 +35,24 @@ try {
   for (const c of Object.values(categories)) console.log(`${c.title}: ${Math.round(c.score * 100)}`);
   for (const key of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'speed-index', 'interactive']) {
     if (audits[key]) console.log(`  ${audits[key].title}: ${audits[key].displayValue}`);
+  }
+  // The page's own main-thread tasks as the trace saw them (unthrottled; blocking time counts
+  // four times each one's length past 12.5 ms), with what ran longest inside each.
+  const events = result.artifacts.Trace.traceEvents;
+  const main = events.find((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain' &&
+    events.some((f) => f.pid === e.pid && f.name === 'navigationStart'));
+  if (main) {
+    const onMain = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
+    const start = events.find((e) => e.name === 'navigationStart' && e.pid === main.pid)?.ts || 0;
+    const tasks = onMain.filter((e) => e.name === 'RunTask' && e.dur > 12500);
+    for (const task of tasks) {
+      const inside = onMain.filter((e) => e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur && e.dur > 2000 &&
+        ['FunctionCall', 'EvaluateScript', 'FireAnimationFrame', 'TimerFire', 'EventDispatch', 'v8.compile',
+         'ParseHTML', 'Layout', 'UpdateLayoutTree', 'Paint', 'GPUTask', 'v8.wasm.compileLazy', 'RunMicrotasks',
+         'XHRLoad', 'ResourceReceivedData'].includes(e.name));
+      const what = inside.slice(0, 6).map((e) => `${e.name}${e.args?.data?.functionName ? ' ' + e.args.data.functionName : ''} ${(e.dur / 1000).toFixed(0)}`).join(', ');
+      console.log(`  task at ${((task.ts - start) / 1000).toFixed(0)} ms for ${(task.dur / 1000).toFixed(0)} ms: ${what}`);
+    }
   }
   for (const c of Object.values(categories)) {
     for (const ref of c.auditRefs) {

@@ -5,8 +5,13 @@
 //
 //   node bench/web/startup-profile.mjs [WEB_DIR] [SECONDS] [MIN_MS]   (default: build/web/web 6 12)
 //
-// The program's own functions have names only in a build linked with --profiling-funcs (add it
-// to the link options and restage); otherwise they show as wasm-function[N].
+// TOP=N lists N functions a stretch (default 14). Stretches are joined across gaps under 2 ms,
+// so back-to-back tasks read as one; `node bench/web/lighthouse.mjs` lists the tasks one by one.
+// The program's own functions have names only in a build linked with --profiling-funcs, e.g.
+//   cmake --preset web -B build/web-prof -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs
+//   cmake --build build/web-prof --target tiplow -j6
+//   node bench/web/startup-profile.mjs build/web-prof/web
+// otherwise they show as wasm-function[N].
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -75,7 +80,7 @@ try {
       }
     }
     console.log(`work at ${s.start.toFixed(0)} ms for ${length.toFixed(0)} ms:`);
-    for (const [name, ms] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, 14)) {
+    for (const [name, ms] of [...inclusive].sort((a, b) => b[1] - a[1]).slice(0, Number(process.env.TOP || 14))) {
       console.log(`  ${ms.toFixed(1).padStart(7)} ms  ${name}`);
     }
   }

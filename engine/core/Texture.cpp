@@ -2,12 +2,14 @@
 #include "engine/core/Texture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextureDecoder.h"
 
 namespace {
 
@@ -44,11 +46,13 @@ Texture::Texture(std::string name, int width, int height, std::vector<std::uint8
       visible_{{0, 0, width, height}},
       box_{0, 0, width, height} {}
 
+Texture::~Texture() = default;
+
 namespace {
 
 bool withinPngLimits(const std::uint8_t* data, std::size_t size);
 
-std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& rgba, int width, const TexelRect& box) {
+std::vector<std::uint8_t> crop(const std::uint8_t* rgba, int width, const TexelRect& box) {
     std::vector<std::uint8_t> out(box.area() * 4);
     const std::size_t row = std::size_t(box.w) * 4;
     for (int y = 0; y < box.h; ++y)
@@ -87,29 +91,71 @@ bool Texture::trimTo(std::vector<TexelRect> rects) {
     if (!rects.empty() && (inner.x < 0 || inner.y < 0 || inner.x + inner.w > box_.w || inner.y + inner.h > box_.h))
         return false;
     // Pixels not read yet are cropped to the new box when they are.
+    decoding_.reset();
     if (!released_) {
         if (rgba_.size() != box_.area() * 4) return false;
-        rgba_ = rects.empty() ? std::vector<std::uint8_t>() : crop(rgba_, box_.w, inner);
+        rgba_ = rects.empty() ? std::vector<std::uint8_t>() : crop(rgba_.data(), box_.w, inner);
     }
     box_ = box;
     visible_ = std::move(rects);
     return true;
 }
 
+bool Texture::decodeStep(int rows) const {
+    if (!released_) return true;
+    if (!decoding_) {
+        std::vector<std::uint8_t> bytes;
+        if (box_.empty() || !readFileBytes(source_, bytes)) {
+            static_cast<void>(pixels());
+            return true;
+        }
+        decoding_ = std::make_unique<TextureDecoder>(std::move(bytes), width_, height_, box_);
+    }
+    const TextureDecoder::Status status = decoding_->step(rows);
+    if (status == TextureDecoder::Status::Working) return false;
+    if (status == TextureDecoder::Status::Done) {
+        rgba_ = decoding_->takeTexels();
+        released_ = false;
+    }
+    // What the decoder leaves (an unusual or damaged file) stb decodes whole, with its verdict.
+    decoding_.reset();
+    static_cast<void>(pixels());
+    return true;
+}
+
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!released_) return rgba_;
+    if (decoding_) {
+        while (decoding_->status() == TextureDecoder::Status::Working) decoding_->step(1 << 20);
+        const bool done = decoding_->status() == TextureDecoder::Status::Done;
+        if (done) rgba_ = decoding_->takeTexels();
+        decoding_.reset();
+        if (done) {
+            released_ = false;
+            return rgba_;
+        }
+    }
     released_ = false;
     // Read from the file it came from (first use, or after being let go); should that fail, the
-    // picture is transparent rather than wrong.
+    // picture is transparent rather than wrong. Our decoder first (the one decoding ahead, so a
+    // picture is the same whichever way it came), stb for the files it leaves.
     std::vector<std::uint8_t> bytes;
+    if (!box_.empty() && readFileBytes(source_, bytes)) {
+        TextureDecoder decoder(std::move(bytes), width_, height_, box_);
+        if (decoder.step(height_) == TextureDecoder::Status::Done) {
+            rgba_ = decoder.takeTexels();
+            return rgba_;
+        }
+        bytes.clear();
+    }
     int w = 0, h = 0, channels = 0;
     stbi_uc* decoded = nullptr;
     if (readFileBytes(source_, bytes) && bytes.size() >= 8 && bytes.size() < 0x7fffffff &&
         withinPngLimits(bytes.data(), bytes.size()))
         decoded = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (decoded && w == width_ && h == height_) {
-        const std::vector<std::uint8_t> whole(decoded, decoded + std::size_t(w) * std::size_t(h) * 4);
-        rgba_ = crop(whole, w, box_);
+        // Straight from stb's buffer into the kept box: one copy of the texels, not two.
+        rgba_ = crop(decoded, w, box_);
     } else {
         logf("Texture: image \"%s\" could not be decoded from %s; drawn transparent", name_.c_str(),
              source_.c_str());
@@ -126,7 +172,17 @@ RefPtr<Texture> Texture::fromFile(std::string name, std::string path, int width,
     return t;
 }
 
+std::vector<std::uint8_t> Texture::takePixels() const {
+    if (source_.empty()) return pixels();
+    static_cast<void>(pixels());  // decoded now if it was not yet
+    std::vector<std::uint8_t> out;
+    out.swap(rgba_);
+    released_ = true;
+    return out;
+}
+
 bool Texture::releasePixels() const {
+    decoding_.reset();
     if (source_.empty() || released_) return !source_.empty();
     std::vector<std::uint8_t>().swap(rgba_);
     released_ = true;
@@ -244,10 +300,26 @@ RefPtr<Texture> Texture::makePlaceholder(const std::string& name) {
 }
 
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // C's streams read a known size in one call; the C++ stream went through its small buffer,
+    // which in the browser is one call into the page per few kilobytes.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    out.clear();
+    bool ok = true;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            out.resize(std::size_t(size));
+            ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+        }
+    }
+    // Whatever follows (a file that grew, or a stream with no size) is read on to its end.
+    std::uint8_t block[16384];
+    for (std::size_t n; ok && (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        out.insert(out.end(), block, block + n);
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok;
 }
 
 std::string TextureCache::resolve(const std::string& fileName) const {
@@ -303,6 +375,60 @@ RefPtr<Texture> TextureCache::addPng(const std::string& name, const std::vector<
     }
     cache_[name] = texture;
     return texture;
+}
+
+void TextureCache::decodeAhead(const std::string& fileName) {
+    // Loaded when its turn comes, inside the time given: reading a header costs a little too.
+    if (std::find(ahead_.begin(), ahead_.end(), fileName) == ahead_.end()) ahead_.push_back(fileName);
+}
+
+bool TextureCache::decodeQueued(const std::function<bool()>& moreTime) {
+    // A slice of a few rows: a large picture's row is a few microseconds.
+    constexpr int kRowsPerSlice = 16;
+    auto held = [&](const std::string& name) {
+        const auto it = cache_.find(name);
+        return it != cache_.end() && it->second->referenceCount() > 1;
+    };
+    for (;;) {
+        // Drop what is done: decoded, or drawn meanwhile (on the GPU).
+        ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(), [&](const std::string& name) {
+                         const auto it = cache_.find(name);
+                         return it != cache_.end() && (it->second->pixelsResident() || it->second->rendererData);
+                     }), ahead_.end());
+        if (ahead_.empty()) return true;
+        const auto next = std::find_if(ahead_.begin(), ahead_.end(), held);
+        if (!moreTime()) return next == ahead_.end();
+        const std::string name = next != ahead_.end() ? *next : ahead_.front();
+        if (get(name)->decodeStep(kRowsPerSlice)) {
+            decoded_.push_back(name);
+            ahead_.erase(std::find(ahead_.begin(), ahead_.end(), name));
+            return std::find_if(ahead_.begin(), ahead_.end(), held) == ahead_.end();
+        }
+    }
+}
+
+RefPtr<Texture> TextureCache::takeDecodedAhead() {
+    auto waiting = [&](const std::string& name) {
+        const auto it = cache_.find(name);
+        return it != cache_.end() && it->second->pixelsResident() && !it->second->rendererData;
+    };
+    decoded_.erase(std::remove_if(decoded_.begin(), decoded_.end(), [&](const std::string& n) { return !waiting(n); }),
+                   decoded_.end());
+    if (decoded_.empty()) return nullptr;
+    auto next = std::find_if(decoded_.begin(), decoded_.end(),
+                             [&](const std::string& n) { return cache_.find(n)->second->referenceCount() > 1; });
+    if (next == decoded_.end()) next = decoded_.begin();
+    RefPtr<Texture> texture = cache_.find(*next)->second;
+    decoded_.erase(next);
+    return texture;
+}
+
+bool TextureCache::heldWaiting() const {
+    auto held = [&](const std::string& name) {
+        const auto it = cache_.find(name);
+        return it != cache_.end() && it->second->referenceCount() > 1 && !it->second->rendererData;
+    };
+    return std::any_of(ahead_.begin(), ahead_.end(), held) || std::any_of(decoded_.begin(), decoded_.end(), held);
 }
 
 std::size_t TextureCache::residentBytes() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 #include "engine/core/Ref.h"
 
 namespace tiplow {
+
+class TextureDecoder;
 
 // A rectangle of texels, x and y from the image's top-left texel.
 struct TexelRect {
@@ -28,6 +31,7 @@ class Texture : public Ref {
 public:
     Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba,
             bool placeholder = false);
+    ~Texture() override;
 
     [[nodiscard]] const std::string& name() const { return name_; }
     [[nodiscard]] int width() const { return width_; }
@@ -55,6 +59,12 @@ public:
     // Frees the CPU copy when there is a file to read it again from; false otherwise.
     bool releasePixels() const;
     [[nodiscard]] bool pixelsResident() const { return !released_; }
+    // pixels() handed over: moved out when the file gives them back (the texture then holds
+    // none, as after releasePixels()), a copy otherwise. Spares an uploader a copy of its own.
+    [[nodiscard]] std::vector<std::uint8_t> takePixels() const;
+    // Decodes about `rows` more rows of pixels not read yet (a slice of work between frames);
+    // true once they are resident. pixels() finishes whatever is left.
+    bool decodeStep(int rows) const;
     // Bytes of the CPU copy now held.
     [[nodiscard]] std::size_t residentBytes() const { return released_ ? 0 : rgba_.capacity(); }
 
@@ -79,6 +89,7 @@ private:
     TexelRect box_;
     std::string source_;
     mutable bool released_ = false;
+    mutable std::unique_ptr<TextureDecoder> decoding_;  // a decode begun by decodeStep()
 };
 
 // The visible rectangles a PNG carries in its "opAq" chunk (written by the pack's generator):
@@ -109,11 +120,32 @@ public:
     // hold were every image kept whole.
     [[nodiscard]] std::size_t residentBytes() const;
     [[nodiscard]] std::size_t wholeBytes() const;
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        ahead_.clear();
+        decoded_.clear();
+    }
+
+    // Decoding ahead of the first draw, for a platform with idle time between its frames (the
+    // browser); without it every picture is decoded when first drawn. Queues an image file, to
+    // be loaded as get() loads it when its turn comes.
+    void decodeAhead(const std::string& fileName);
+    // Decodes queued pictures a few rows at a time while `moreTime()` says so, those a node
+    // already holds first, and stops early once one is done (its upload may come next). True
+    // when no picture a node holds is still waiting.
+    bool decodeQueued(const std::function<bool()>& moreTime);
+    [[nodiscard]] std::size_t queuedCount() const { return ahead_.size(); }
+    // A picture decoded ahead whose pixels are still on the CPU and not drawn yet (null when
+    // none), those a node holds first, for a renderer to upload ahead of its first draw too.
+    RefPtr<Texture> takeDecodedAhead();
+    // Whether a picture a node holds is still queued, or decoded and not yet taken.
+    [[nodiscard]] bool heldWaiting() const;
 
 private:
     std::vector<std::string> searchPaths_;
     std::unordered_map<std::string, RefPtr<Texture>> cache_;
+    std::vector<std::string> ahead_;  // queued by decodeAhead, in order
+    std::vector<std::string> decoded_;  // decoded ahead, in the order they were done
 };
 
 // Reads a whole file; false when it cannot be opened.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,59 @@ TEST_F(PackDecodeTest, EveryImageDecodesAtItsManifestSize) {
     // The pack's pictures are mostly transparent around what they show.
     EXPECT_LT(kept, all * 2 / 3) << kept << " of " << all << " texels kept";
     EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+// The browser decodes pictures ahead a few rows at a time: every picture of the pack comes out
+// of that as it comes out of stb whole, and in slices, not by falling back on stb; so do
+// damaged copies of a few (damage in their compressed data, where a slip shows).
+TEST_F(PackDecodeTest, EveryImageDecodesInSlicesAsItDoesWhole) {
+    const std::string damagedDir = ::testing::TempDir() + "tiplow-pack-damaged";
+    std::filesystem::create_directories(damagedDir);
+    int images = 0, damaged = 0;
+    for (const auto& entry : manifest) {
+        if (entry["kind"] != "image") continue;
+        const std::string name = entry["name"];
+        const RefPtr<Texture> cached = Engine::get().textures().get(name);
+        const std::string path = std::string(TIPLOW_ASSET_DIR) + "/" + name;
+        auto sliced = [&](const std::string& file, int& steps) {
+            RefPtr<Texture> t = Texture::fromFile(name, file, cached->width(), cached->height());
+            if (cached->isTrimmed()) {
+                EXPECT_TRUE(t->trimTo(cached->visibleRects()));
+            }
+            steps = 0;
+            while (!t->decodeStep(5)) ++steps;
+            return t->pixels();
+        };
+        int steps = 0;
+        EXPECT_EQ(sliced(path, steps), cached->pixels()) << name;
+        if (cached->box().h > 10) {
+            EXPECT_GT(steps, 0) << name << " was not decoded in slices";
+        }
+        ++images;
+        // Every 40th picture, damaged at 24 places of its image data.
+        if (images % 40 != 1) continue;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(readFileBytes(path, bytes));
+        const std::size_t first = std::string(bytes.begin(), bytes.end()).find("IDAT") + 6;
+        const std::size_t end = bytes.size() - 16;
+        for (int k = 0; k < 24 && first < end; ++k) {
+            std::vector<std::uint8_t> copy = bytes;
+            copy[first + (end - first) * std::size_t(k) / 24] ^= 0x21;
+            const std::string file = damagedDir + "/" + std::to_string(k) + ".png";
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(copy.data()), std::streamsize(copy.size()));
+            RefPtr<Texture> whole = Texture::fromFile(name, file, cached->width(), cached->height());
+            if (cached->isTrimmed()) {
+                EXPECT_TRUE(whole->trimTo(cached->visibleRects()));
+            }
+            EXPECT_EQ(sliced(file, steps), whole->pixels()) << name << " damaged at " << k;
+            ++damaged;
+        }
+        Engine::get().textures().clear();
+    }
+    std::filesystem::remove_all(damagedDir);
+    EXPECT_GT(images, 500);
+    EXPECT_GT(damaged, 200);
+    logs.clear();  // the damaged copies' decoding failures
 }
 
 TEST_F(PackDecodeTest, EveryParticleEffectLoadsWithItsTexture) {

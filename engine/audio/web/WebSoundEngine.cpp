@@ -17,14 +17,15 @@ EM_JS(int, tiplowAudioAvailable, (), {
 });
 
 EM_JS(void, tiplowAudioInit, (), {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    const ctx = new Context();
-    const effects = ctx.createGain();
-    const music = ctx.createGain();
-    effects.connect(ctx.destination);
-    music.connect(ctx.destination);
+    // The AudioContext is made at the first touch, click or key: before one, browsers keep
+    // audio locked anyway, and making it (the audio device, its thread) is the costliest step
+    // of the page's start. Files are decoded meanwhile by an offline context, which has no
+    // device; its buffers play in the real one.
     const audio = {
-        ctx, effects, music,
+        ctx: null, effects: null, music: null,
+        volumes: [1, 1],      // effects, music: applied when the context is made
+        decoder: null,
+        deferred: [],         // starts of loops and music asked for before the context
         files: new Map(),     // name -> {buffer, waiting: [start functions], failed}
         playing: new Map(),   // effect id -> source node, or null while its file decodes
         musicSource: null,
@@ -32,16 +33,42 @@ EM_JS(void, tiplowAudioInit, (), {
         musicLoop: false,
     };
     Module.tiplowAudio = audio;
-    // Browsers start audio suspended until a user gesture; any of these counts.
-    const resume = () => { if (ctx.state === 'suspended' && !document.hidden) ctx.resume(); };
+    audio.decodingContext = () => {
+        if (audio.ctx) return audio.ctx;
+        if (!audio.decoder) {
+            const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+            audio.decoder = Offline ? new Offline(1, 1, 44100) : null;
+        }
+        return audio.decoder;
+    };
+    const unlock = () => {
+        if (document.hidden) return;
+        if (!audio.ctx) {
+            const Context = window.AudioContext || window.webkitAudioContext;
+            let ctx;
+            try { ctx = new Context(); } catch (e) { return; }
+            audio.ctx = ctx;
+            audio.effects = ctx.createGain();
+            audio.music = ctx.createGain();
+            audio.effects.gain.value = audio.volumes[0];
+            audio.music.gain.value = audio.volumes[1];
+            audio.effects.connect(ctx.destination);
+            audio.music.connect(ctx.destination);
+            const deferred = audio.deferred;
+            audio.deferred = [];
+            for (const start of deferred) start();
+        }
+        if (audio.ctx.state === 'suspended') audio.ctx.resume();
+    };
     for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown']) {
-        window.addEventListener(type, resume, { capture: true, passive: true });
+        window.addEventListener(type, unlock, { capture: true, passive: true });
     }
     // A hidden tab is silent whatever is playing (the game's own volumes follow separately);
     // a suspended context also stops the clock, so loops resume where they were.
     document.addEventListener('visibilitychange', () => {
-        if (document.hidden) { if (ctx.state === 'running') ctx.suspend(); }
-        else resume();
+        if (!audio.ctx) return;
+        if (document.hidden) { if (audio.ctx.state === 'running') audio.ctx.suspend(); }
+        else unlock();
     });
 });
 
@@ -65,7 +92,7 @@ EM_JS(void, tiplowAudioLoad, (const char* name, const std::uint8_t* data, int si
     };
     // The promise form is missing in old Safari; the call-back form works everywhere.
     try {
-        const p = audio.ctx.decodeAudioData(bytes, done, fail);
+        const p = audio.decodingContext().decodeAudioData(bytes, done, fail);
         if (p && p.catch) p.catch(() => {});
     } catch (e) {
         fail();
@@ -78,12 +105,13 @@ EM_JS(void, tiplowAudioPlayEffect, (const char* name, unsigned id, int loop), {
     if (!entry || entry.failed) return;
     // A one-shot sound asked for while the browser holds audio locked (no tap yet, or a hidden
     // tab) belongs to that moment: dropped, not played late when the lock goes.
-    if (!loop && audio.ctx.state !== 'running') {
+    if (!loop && (!audio.ctx || audio.ctx.state !== 'running')) {
         audio.dropped = (audio.dropped || 0) + 1;
         return;
     }
     const start = () => {
         if (!audio.playing.has(id)) return;  // stopped while decoding
+        if (!audio.ctx) { audio.deferred.push(start); return; }
         const source = audio.ctx.createBufferSource();
         source.buffer = entry.buffer;
         source.loop = !!loop;
@@ -114,7 +142,8 @@ EM_JS(void, tiplowAudioStopAllEffects, (), {
 
 EM_JS(void, tiplowAudioSetVolume, (int music, float volume), {
     const audio = Module.tiplowAudio;
-    (music ? audio.music : audio.effects).gain.value = volume;
+    audio.volumes[music ? 1 : 0] = volume;
+    if (audio.ctx) (music ? audio.music : audio.effects).gain.value = volume;
 });
 
 EM_JS(void, tiplowAudioStopMusic, (), {
@@ -137,6 +166,7 @@ EM_JS(void, tiplowAudioPlayMusic, (const char* name, int loop), {
     audio.musicToken = token;
     const start = () => {
         if (audio.musicToken !== token || audio.musicName !== file) return;
+        if (!audio.ctx) { audio.deferred.push(start); return; }
         const source = audio.ctx.createBufferSource();
         source.buffer = entry.buffer;
         source.loop = !!loop;

@@ -12,8 +12,9 @@ namespace tiplow {
 // Each file is read from the preloaded pack once and handed to the page, which decodes it in
 // the background; a sound asked for before its decoding ends starts when it is ready (unless
 // it was stopped meanwhile). Ids and the play-out table live on the page: an effect leaves the
-// table when it ends, so stopping it later does nothing. Browsers keep audio suspended until
-// the first touch, click or key; the page resumes it then. Main thread only.
+// table when it ends, so stopping it later does nothing. Browsers keep audio locked until the
+// first touch, click or key: the page makes its AudioContext then (files decode before it; loops
+// and music asked for before it start in it). Main thread only.
 class WebSoundEngine final : public SoundEngine {
 public:
     // False when the browser has no Web Audio (the platform then installs the null backend).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/audio/null/NullSoundEngine.h"
 #include "engine/audio/web/WebSoundEngine.h"
@@ -40,6 +41,10 @@ constexpr double kMaxPixelRatio = 3.0;
 constexpr int kMaxFrameSide = 4096;
 // A longer gap (a stalled tab, a debugger stop) is not played back as one huge step.
 constexpr double kMaxFrameSeconds = 0.1;
+// Pictures are decoded ahead of their first draw in what a frame leaves of this much time from
+// its start: with the browser's own share of a frame, at a slow phone's quarter speed still
+// under the 50 ms that make a frame a long task, which would hold up a tap.
+constexpr double kFrameWorkSeconds = 0.004;
 
 tiplow::web::WebPlatform* thePlatform = nullptr;
 
@@ -70,16 +75,20 @@ EM_JS(void, tiplowPageEnded, (), {
     if (Module.showError) Module.showError('The game has ended. Reload the page to play again.');
 });
 
-// left, top, width, height (CSS pixels) and the device pixel ratio.
+// left, top, width, height (CSS pixels), the device pixel ratio and the drawing buffer's width
+// and height. The page's own note of the canvas's place, where it keeps one: the canvas's
+// rectangle would make the browser lay the page out again whenever anything on it changed.
 EM_JS(void, tiplowCanvasMetrics, (double* out), {
     const canvas = document.querySelector('#canvas');
-    const rect = canvas.getBoundingClientRect();
+    const rect = window.tiplowCanvasBox || canvas.getBoundingClientRect();
     const at = out >> 3;
     HEAPF64[at] = rect.left;
     HEAPF64[at + 1] = rect.top;
     HEAPF64[at + 2] = rect.width;
     HEAPF64[at + 3] = rect.height;
     HEAPF64[at + 4] = window.devicePixelRatio || 1;
+    HEAPF64[at + 5] = canvas.width;
+    HEAPF64[at + 6] = canvas.height;
 });
 
 // The browser's back button: an extra history entry that each press consumes and we put back,
@@ -219,6 +228,9 @@ bool WebPlatform::createFrame() {
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     attributes.majorVersion = 1;
+    // The renderer uses WebGL 1 alone; enabling every extension the browser offers (the
+    // default) took half the context's creation.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
@@ -226,13 +238,9 @@ bool WebPlatform::createFrame() {
         return false;
     }
     context_ = int(context);
-    renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
-    if (!renderer_->ok()) {
-        tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
-        renderer_.reset();
-        return false;
-    }
-    log("renderer: " + renderer_->describe());
+    // The renderer (its shaders) is made in the first animation frame, a task of its own: the
+    // start's is long enough.
+    rendererDue_ = true;
     // Returning true from the loss handler is what lets the browser give the context back.
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
         [](int, const void*, void* user) -> EM_BOOL {
@@ -251,6 +259,7 @@ bool WebPlatform::createFrame() {
 void WebPlatform::contextLost() {
     if (contextLost_) return;
     contextLost_ = true;
+    rendererDue_ = false;
     // Its objects died with the context; deleting them now is harmless, whereas after the
     // restore the same names would be errors on the new context.
     renderer_.reset();
@@ -331,7 +340,7 @@ void WebPlatform::pollInput() {
 }
 
 void WebPlatform::updateFrameSize() {
-    double metrics[5] = {0, 0, 1, 1, 1};
+    double metrics[7] = {0, 0, 1, 1, 1, 0, 0};
     tiplowCanvasMetrics(metrics);
     cssLeft_ = metrics[0];
     cssTop_ = metrics[1];
@@ -344,7 +353,8 @@ void WebPlatform::updateFrameSize() {
     if (w == frameW_ && h == frameH_) return;
     frameW_ = w;
     frameH_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // Setting a size, even the same, clears and reallocates the drawing buffer.
+    if (metrics[5] != w || metrics[6] != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     Engine::get().director().setFrameSize({float(w), float(h)});
     if (overlay_) overlay_->setFrame({float(w), float(h)}, pixelsPerMm());
 }
@@ -405,6 +415,8 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     thePlatform = this;
     // The page may have mounted the chooser's chunks before the program ran.
     chooserPresent_ = tiplowPagePartPresent("chooser") != 0;
+    // What is in the pack at start (the splash and the title) is decoded ahead.
+    decodeAheadArrived();
     pollInput();
     app_ = std::move(app);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
@@ -429,10 +441,33 @@ void WebPlatform::quit() {
 void WebPlatform::frame() {
     updateFrameSize();
     const double t = now();
+    Engine& engine = Engine::get();
+    const auto moreTime = [until = t + kFrameWorkSeconds] { return now() < until; };
+    if (rendererDue_) {
+        rendererDue_ = false;
+        renderer_ = std::make_unique<GLRenderer>(&linkedGLProc);
+        if (!renderer_->ok()) {
+            tiplowPageError(("The game cannot draw with this browser's WebGL: " + renderer_->error()).c_str());
+            renderer_.reset();
+            emscripten_cancel_main_loop();  // the game cannot run: the page says why
+            return;
+        }
+        log("renderer: " + renderer_->describe());
+        lastTime_ = t;
+        return;
+    }
+    if (!firstFrameShown_ && !firstSceneReady_) {
+        // The first scene's pictures are decoded (and uploaded) over several frames behind the
+        // loading screen, with the clock held, so the splash appears whole and shows its full
+        // time.
+        if (!prepareAhead(moreTime)) engine.textures().decodeQueued(moreTime);
+        firstSceneReady_ = !renderer_ || (!uploading_ && !engine.textures().heldWaiting());
+        lastTime_ = t;
+        return;
+    }
     const double dt = std::clamp(t - lastTime_, 0.0, kMaxFrameSeconds);
     lastTime_ = t;
 
-    Engine& engine = Engine::get();
     if (waitingOver_) {
         // Outside any input or page call-back, as a touch would have opened it.
         waitingOver_ = false;
@@ -451,6 +486,9 @@ void WebPlatform::frame() {
         firstFrameShown_ = true;
         tiplowPageFirstFrame();
     }
+    // What the next screens show, in the time this frame leaves; a picture drawn before its
+    // turn is decoded whole when drawn.
+    if (!prepareAhead(moreTime)) engine.textures().decodeQueued(moreTime);
     if (options_.stats && t - statsSince_ >= 1.0) {
         statsSince_ = t;
         const RenderStats& s = renderer_->lastFrameStats();
@@ -515,10 +553,37 @@ void WebPlatform::backKey() {
         dispatcher_->backKey();
 }
 
+bool WebPlatform::prepareAhead(const std::function<bool()>& moreTime) {
+    // One upload a frame at most, a large picture's in bands of 512 KiB (a millisecond or two).
+    constexpr std::size_t kBandBytes = 512 * 1024;
+    if (!renderer_ || !moreTime()) return false;
+    if (!uploading_) uploading_ = Engine::get().textures().takeDecodedAhead();
+    if (!uploading_) return false;
+    if (renderer_->upload(*uploading_, kBandBytes)) uploading_ = nullptr;
+    return true;
+}
+
+void WebPlatform::decodeAheadArrived() {
+    // Only the title's and the chooser's: the activities' art is many times more, and held
+    // decoded it would sit in memory until the activity is opened.
+    std::error_code error;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kPackFolder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && aheadSeen_.insert(name).second)
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) Engine::get().textures().decodeAhead(name);
+}
+
 void WebPlatform::partPresent(const std::string& part) {
     sink_.emit({{"ev", "part_present"}, {"part", part}});
     if (webSound_ != nullptr) webSound_->filesArrived();
-    if (part == "chooser") chooserPresent_ = true;
+    if (part == "chooser") {
+        chooserPresent_ = true;
+        decodeAheadArrived();
+    }
     if (!waitingFor_.empty() && part == waitingFor_) waitingOver_ = true;
 }
 

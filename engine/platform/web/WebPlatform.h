@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/EventSink.h"
 #include "engine/core/Geometry.h"
+#include "engine/core/Texture.h"
 #include "engine/platform/LaunchOptions.h"
 
 namespace tiplow {
@@ -94,6 +96,10 @@ private:
     bool createFrame();
     void pollInput();
     void updateFrameSize();
+    // Queues the pack's pictures not seen before for decoding ahead of their first draw.
+    void decodeAheadArrived();
+    // Uploads a picture decoded ahead, if one waits and there is time; true when it did.
+    bool prepareAhead(const std::function<bool()>& moreTime);
     [[nodiscard]] static double now();
     // The host's camera and look-book (WebOverlay.cpp).
     void installOverlay();
@@ -109,6 +115,7 @@ private:
     WebSoundEngine* webSound_ = nullptr;  // owned by the engine; null when the page is silent
     int context_ = 0;  // the WebGL context handle
     bool contextLost_ = false;
+    bool rendererDue_ = false;  // the context is there, the renderer to be made next frame
     TouchDispatcher* dispatcher_ = nullptr;  // owned by the engine
     int frameW_ = 0, frameH_ = 0;            // canvas pixels
     double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1;
@@ -116,6 +123,7 @@ private:
     double statsSince_ = 0;
     bool hidden_ = false;
     bool firstFrameShown_ = false;
+    bool firstSceneReady_ = false;  // the pictures of the scene drawn first are decoded and sent
     bool mouseDown_ = false;
     bool chooserPresent_ = false;
     std::string waitingFor_;           // the group an activity waits for ("" when none)
@@ -125,6 +133,8 @@ private:
     std::unique_ptr<HostOverlay> overlay_;
     bool afterFrameQueued_ = false;
     bool flashShown_ = false;  // the photo's flash is on the screen; the next frame captures
+    std::set<std::string> aheadSeen_;  // pictures already queued for decoding ahead
+    RefPtr<Texture> uploading_;        // a picture decoded ahead being sent in bands
 };
 
 }  // namespace tiplow::web

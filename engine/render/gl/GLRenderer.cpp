@@ -112,6 +112,10 @@ struct GLTextureHandle {
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
     std::size_t bytes = 0;                    // of a texture of its own
     std::weak_ptr<std::size_t> ownBytes;      // the renderer's count of those
+    // A texture of its own sent in bands between frames: its premultiplied texels until the
+    // last of its rows is sent.
+    std::vector<std::uint8_t> pending;
+    int width = 0, height = 0, rowsSent = 0;
     ~GLTextureHandle() {
         if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
         if (auto count = ownBytes.lock()) *count -= std::min(*count, bytes);
@@ -412,9 +416,32 @@ bool GLRenderer::placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y)
     return true;
 }
 
-GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
+bool GLRenderer::upload(const Texture& texture, std::size_t bytes) {
+    if (!ok()) return true;
+    slotFor(texture, bytes);
+    const auto* handle = static_cast<const GLTextureHandle*>(texture.rendererData.get());
+    return !handle || handle->pending.empty();
+}
+
+GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes) {
+    // The next band of a texture sent in bands (everything left when bandBytes is 0); once the
+    // last row is sent its texels go.
+    auto sendRows = [&](GLTextureHandle& h) {
+        const std::size_t row = std::size_t(h.width) * 4;
+        const int left = h.height - h.rowsSent;
+        const int n = bandBytes > 0 ? int(std::clamp<std::size_t>(bandBytes / row, 1, std::size_t(left))) : left;
+        gl_.bindTexture(GL_TEXTURE_2D, h.slot.id);
+        gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, 0, h.rowsSent, h.width, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                          h.pending.data() + std::size_t(h.rowsSent) * row);
+        h.rowsSent += n;
+        if (h.rowsSent >= h.height) std::vector<std::uint8_t>().swap(h.pending);
+    };
     auto* handle = static_cast<GLTextureHandle*>(texture.rendererData.get());
-    if (handle && handle->ownerAddress == this && !handle->owner.expired()) return handle->slot;
+    if (handle && handle->ownerAddress == this && !handle->owner.expired()) {
+        if (!handle->pending.empty()) sendRows(*handle);
+        return handle->slot;
+    }
 
     auto fresh = std::make_shared<GLTextureHandle>();
     fresh->owner = std::static_pointer_cast<void>(token_);
@@ -423,41 +450,56 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
     // Only the kept box goes to the GPU; slot coordinates still address the whole image.
     const TexelRect box = texture.box();
     const int w = std::max(1, box.w), h = std::max(1, box.h);
-    std::vector<std::uint8_t> none;
-    const std::vector<std::uint8_t>& kept = box.empty() ? (none.assign(4, 0), none) : texture.pixels();
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    // Premultiplied in place in a copy of our own: the texture's, handed over when it is let go
+    // after the upload anyway (its file gives it back), so a big picture is not copied again.
+    std::vector<std::uint8_t> texels;
+    if (!box.empty()) texels = releaseUploaded_ ? texture.takePixels() : texture.pixels();
+    texels.resize(count * 4, 0);
     const float iw = float(texture.width()), ih = float(texture.height());
     if (box.area() >= kMinUnblendedTexels && box == TexelRect{0, 0, texture.width(), texture.height()}) {
         bool opaque = true;
-        for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
+        for (std::size_t i = 3; opaque && i < texels.size(); i += 4) opaque = texels[i] == 255;
         fresh->slot.opaque = opaque;
     }
+    premultiply(texels.data(), count);
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
-        // The box with its edge texels repeated once all round.
-        std::vector<std::uint8_t> padded(std::size_t(w + 2) * std::size_t(h + 2) * 4);
-        const std::uint8_t* src = kept.data();
-        for (int py = 0; py < h + 2; ++py) {
-            const int sy = std::clamp(py - 1, 0, h - 1);
-            for (int px = 0; px < w + 2; ++px) {
-                const int sx = std::clamp(px - 1, 0, w - 1);
-                std::memcpy(&padded[(std::size_t(py) * std::size_t(w + 2) + std::size_t(px)) * 4],
-                            src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
-            }
-        }
-        premultiply(padded.data(), padded.size() / 4);
+        // The box, then its edge texels repeated once all round: rows above and below, and the
+        // columns left and right with the corners.
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+        const std::uint8_t* src = texels.data();
+        const std::size_t row = std::size_t(w) * 4;
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + h + 1, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                          src + std::size_t(h - 1) * row);
+        std::vector<std::uint8_t> column(std::size_t(h + 2) * 4);
+        for (int side = 0; side < 2; ++side) {
+            const std::size_t sx = side == 0 ? 0 : std::size_t(w - 1) * 4;
+            for (int py = 0; py < h + 2; ++py)
+                std::memcpy(&column[std::size_t(py) * 4], src + std::size_t(std::clamp(py - 1, 0, h - 1)) * row + sx, 4);
+            gl_.texSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + w + 1, y, 1, h + 2, GL_RGBA,
+                              GL_UNSIGNED_BYTE, column.data());
+        }
         fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
         fresh->slot.v0 = float(y + 1 - box.y) / kPageSide;
         fresh->slot.su = iw / kPageSide;
         fresh->slot.sv = ih / kPageSide;
         fresh->bytes = 0;
     } else {
-        std::vector<std::uint8_t> converted(kept.begin(), kept.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h) * 4));
-        premultiply(converted.data(), converted.size() / 4);
-        fresh->slot.id = newTexture(w, h, converted.data());
+        // Sent in bands when asked to (between frames): one call for a full-screen picture was
+        // the longest step of the page's first frames.
+        const bool banded = bandBytes > 0 && bandBytes < texels.size();
+        fresh->slot.id = newTexture(w, h, banded ? nullptr : texels.data());
         fresh->ownsTexture = true;
+        if (banded) {
+            fresh->pending = std::move(texels);
+            fresh->width = w;
+            fresh->height = h;
+            sendRows(*fresh);
+        }
         fresh->slot.u0 = -float(box.x) / float(w);
         fresh->slot.v0 = -float(box.y) / float(h);
         fresh->slot.su = iw / float(w);

@@ -75,6 +75,10 @@ public:
     // Whether a texture's CPU pixels are let go once uploaded (on by default; they are read
     // again from the texture's file when needed, e.g. after a lost context).
     void setReleaseUploadedPixels(bool on) { releaseUploaded_ = on; }
+    // Sends a texture to the GPU between frames rather than when it is first drawn, a large one
+    // in bands of about `bytes` a call; true once all of it is there. Drawn before that, it is
+    // finished then.
+    bool upload(const Texture& texture, std::size_t bytes);
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
 
@@ -102,7 +106,7 @@ private:
     };
 
     bool build();
-    GLTextureSlot slotFor(const Texture& texture);
+    GLTextureSlot slotFor(const Texture& texture, std::size_t bandBytes = 0);
     unsigned newTexture(int w, int h, const void* rgba);
     bool placeInAtlas(int w, int h, GLTextureSlot& slot, int& x, int& y);
     [[nodiscard]] PixelRect toPixels(const Rect& windowRect) const;
