@@ -15,8 +15,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -62,8 +65,10 @@ const RoomPlay kRooms[] = {
      true, {715, 520}, {715, 680}},
     // Page 2 of the shelf, the dryer, a finger down on the hair; moves of 40 points pass the
     // salon's 10-point filter, so every strand flutters.
+    // (The next button and the dryer sit at (736, 199) and (645, 175) of the salon's own layout,
+    // which the runner's design points put at (736, 322.75) and (645, 302.35).)
     {"salon", "HairSalon",
-     TO_THE_CHOOSER "tap 600 550\nwait 1.5\ntap 736 199\nwait 0.5\ntap 645 175\nwait 0.5\ndown 300 700\nframes 1\n",
+     TO_THE_CHOOSER "tap 600 550\nwait 1.5\ntap 736 322.75\nwait 0.5\ntap 645 302.35\nwait 0.5\ndown 300 700\nframes 1\n",
      true, {300, 700}, {340, 700}},
     // The dress panel open.
     {"dressup", "DressUpView", TO_THE_CHOOSER "tap 384 212\nwait 1.5\ntap 72.6 409.9\nwait 1.0\n", false, {}, {}},
@@ -87,6 +92,19 @@ std::string glLabel(const test::GLTestContext& context) {
     const unsigned char* renderer = getString ? getString(0x1F01) : nullptr;
     return std::string(sdlgl::name(context.flavour())) + ", " +
            (renderer ? reinterpret_cast<const char*>(renderer) : "?");
+}
+
+// CPU time of every thread of the process (llvmpipe's rasterising threads with ours), ms: on a
+// shared machine a steadier measure of the work a frame takes than its wall time.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Per iteration, from the CPU time at the timed loop's start.
+void cpuCounter(benchmark::State& state, double startMs) {
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - startMs) / double(std::max<std::int64_t>(1, state.iterations()));
 }
 
 // Waits until GL has drawn the frame, as every benchmark here does. Looked up for each context:
@@ -171,12 +189,14 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
         readOnePixel();
     }
     std::size_t uploads = 0;
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         room.frame();
         director.drawScene(renderer);
         readOnePixel();
         uploads += renderer.lastFrameStats().uploads;
     }
+    cpuCounter(state, cpu);
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
     state.counters["quads"] = double(renderer.lastFrameStats().quads);
     state.counters["overdraw"] = renderer.lastFrameStats().pixels / (double(w) * double(h));
@@ -247,7 +267,14 @@ public:
         if (vertices_.empty()) return;
         SDL_Texture* tex = texture(t);
         SDL_SetTextureBlendMode(tex, q.blend == BlendFunc::additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(sdl_, tex, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+        // SDL drops a whole call with a coordinate a rounding error outside [0, 1] (a trimmed
+        // rectangle's edge at -0.0000001), and a baseline that silently draws less is no baseline.
+        for (SDL_Vertex& vx : vertices_) {
+            vx.tex_coord.x = std::clamp(vx.tex_coord.x, 0.0f, 1.0f);
+            vx.tex_coord.y = std::clamp(vx.tex_coord.y, 0.0f, 1.0f);
+        }
+        if (SDL_RenderGeometry(sdl_, tex, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size())) != 0)
+            ++failed;
         ++calls;
     }
     void pushClip(const Rect& r) override {
@@ -268,6 +295,7 @@ public:
         SDL_RenderPresent(sdl_);
     }
     std::size_t calls = 0;
+    std::size_t failed = 0;  // calls SDL refused, in all frames
 
 private:
     SDL_Texture* texture(const Texture& t) {
@@ -317,12 +345,15 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
         room.frame();
         director.drawScene(adapter);
     }
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         room.frame();
         director.drawScene(adapter);
     }
+    cpuCounter(state, cpu);
     state.counters["draw_calls"] = double(adapter.calls);
     textureCounters(state, nullptr);
+    if (adapter.failed) state.SkipWithError(("SDL_RenderGeometry refused a call: " + std::string(SDL_GetError())).c_str());
 }
 
 // One full-screen quad of a 768 x 1024 image, alpha-blended: what every pixel of a frame costs
@@ -361,7 +392,9 @@ void floorQuad(benchmark::State& state, bool opaque) {
         readOnePixel();
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    const double cpu = processCpuMs();
     for (auto _ : state) frame();
+    cpuCounter(state, cpu);
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
 }
 void BM_FloorQuad(benchmark::State& state) { floorQuad(state, false); }

@@ -31,16 +31,19 @@ constexpr BlendFunc kNoBlending{-1, -1};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
+// The colour is the first varying: llvmpipe's fast path for textured rectangles (what lets it
+// draw a BGRA texture at a third of the cost) reads a texture-times-colour shader's colour from
+// the first one, and with the texture coordinate there it tints by the coordinate instead.
 const char* const kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform vec4 u_view;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
-    v_texCoord = a_texCoord;
     v_color = a_color;
+    v_texCoord = a_texCoord;
     gl_Position = vec4(a_position * u_view.xy + u_view.zw, 0.0, 1.0);
 }
 )";
@@ -56,8 +59,8 @@ precision mediump float;
 #endif
 #endif
 uniform sampler2D u_texture;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
     // Texels and the tint are premultiplied (the tint by its opacity, on the CPU).
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
@@ -84,9 +87,11 @@ GLenum destinationFactor(int gl) {
     }
 }
 
-// Straight RGBA to premultiplied, rounded as the software renderer rounds.
-void premultiply(std::uint8_t* p, std::size_t count) {
+// Straight RGBA to premultiplied, rounded as the software renderer rounds; to BGRA order with
+// `bgra`.
+void premultiply(std::uint8_t* p, std::size_t count, bool bgra) {
     for (std::size_t i = 0; i < count; ++i, p += 4) {
+        if (bgra) std::swap(p[0], p[2]);
         const unsigned a = p[3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) {
@@ -95,6 +100,13 @@ void premultiply(std::uint8_t* p, std::size_t count) {
         }
     }
 }
+
+// Desktop GL's version string starts with the version number; GL ES's with "OpenGL ES", WebGL's
+// with "WebGL".
+bool isDesktopGL(const GLubyte* version) { return version && *version >= '0' && *version <= '9'; }
+
+// GL_BGRA (desktop GL 1.2 and later; the same number as GL ES's GL_BGRA_EXT).
+constexpr GLenum kBgra = 0x80E1;
 
 }  // namespace
 
@@ -183,6 +195,10 @@ bool GLRenderer::build() {
     }
     gl_.useProgram(program_);
     gl_.uniform1i(gl_.getUniformLocation(program_, "u_texture"), 0);
+    // On desktop GL, texels go up in BGRA order: llvmpipe keeps such textures in its frame
+    // buffer's own order and draws them through its fast path, three times cheaper a pixel.
+    // WebGL 1 has no BGRA; GL ES keeps RGBA, which its drivers take as they are.
+    texelFormat_ = isDesktopGL(gl_.getString(GL_VERSION)) ? kBgra : GL_RGBA;
     viewLocation_ = gl_.getUniformLocation(program_, "u_view");
 
     // Every quad is two triangles (bottom-left, bottom-right, top-left) and (top-left,
@@ -387,7 +403,7 @@ unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 of the image lands at t = 0, so v = 0 at the image's top row needs no flip.
-    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, texelFormat_, GL_UNSIGNED_BYTE, rgba);
     return id;
 }
 
@@ -444,10 +460,10 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
                             src + (std::size_t(sy) * std::size_t(w) + std::size_t(sx)) * 4, 4);
             }
         }
-        premultiply(padded.data(), padded.size() / 4);
+        premultiply(padded.data(), padded.size() / 4, texelFormat_ == kBgra);
         gl_.bindTexture(GL_TEXTURE_2D, fresh->slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x, y, w + 2, h + 2, texelFormat_, GL_UNSIGNED_BYTE, padded.data());
         fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
         fresh->slot.v0 = float(y + 1 - box.y) / kPageSide;
         fresh->slot.su = iw / kPageSide;
@@ -455,7 +471,7 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         fresh->bytes = 0;
     } else {
         std::vector<std::uint8_t> converted(kept.begin(), kept.begin() + std::ptrdiff_t(std::size_t(w) * std::size_t(h) * 4));
-        premultiply(converted.data(), converted.size() / 4);
+        premultiply(converted.data(), converted.size() / 4, texelFormat_ == kBgra);
         fresh->slot.id = newTexture(w, h, converted.data());
         fresh->ownsTexture = true;
         fresh->slot.u0 = -float(box.x) / float(w);

@@ -298,6 +298,34 @@ TEST_P(GLContextTypeTest, DrawsTheFixtureAsTheSoftwareRendererOnEitherContextTyp
     expectClose(gl->readPixels(), soft.pixels());
 }
 
+// Texel for texel, axis-aligned, on a frame of the window's own size: the rectangles a software
+// GL draws through its fast path (llvmpipe's, for BGRA textures), plain, tinted and faded, over
+// whole tiles of its frame (64 x 64 pixels) and parts of them.
+TEST_P(GLContextTypeTest, DrawsTexelForTexelRectanglesAsTheSoftwareRendererOnEitherContextType) {
+    constexpr int kW = 256, kH = 192;
+    test::GLTestContext context(kW, kH, GetParam());
+    if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
+    const RefPtr<Texture> backdrop = gradient("backdrop", kW, kH, 255), opaque = gradient("opaque", 128, 64, 255),
+                          translucent = gradient("translucent", 100, 60, 100);
+    auto draw = [&](Renderer& r) {
+        const Size frame{float(kW), float(kH)};
+        r.begin(frame, kW, kH);
+        r.drawQuad(quad(backdrop.get(), {kW / 2.0f, kH / 2.0f}, frame, 0, {255, 220, 180, 255}));
+        r.drawQuad(quad(opaque.get(), {64, 32}, {128, 64}));
+        r.drawQuad(quad(opaque.get(), {192, 96}, {128, 64}, 0, {255, 128, 64, 255}));
+        r.drawQuad(quad(translucent.get(), {60, 110}, {100, 60}));
+        r.drawQuad(quad(translucent.get(), {180, 150}, {100, 60}, 0, {120, 255, 200, 160}));
+        r.drawQuad(quad(opaque.get(), {100, 150}, {128, 64}, 0, {255, 255, 255, 90}));
+        r.end();
+    };
+    SoftwareRenderer soft;
+    draw(soft);
+    auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    draw(*gl);
+    expectClose(gl->readPixels(), soft.pixels());
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, GLContextTypeTest,
                          ::testing::Values(test::GLTestContext::Choice::Es2, test::GLTestContext::Choice::Gl21),
                          [](const auto& info) { return typeName(info.param); });
