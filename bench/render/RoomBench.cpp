@@ -10,7 +10,8 @@
 // TIPLOW_BENCH_GL=es2|gl21 forces the GL context (default: the one the desktop game picks);
 // TIPLOW_BENCH_ASSETS=DIR draws the art of DIR instead of the pack's (a copy without the pack's
 // visible-rectangle marks measures untrimmed drawing); TIPLOW_BENCH_KEEP_PIXELS=1 keeps the CPU
-// copy of every uploaded image, as the renderer once did.
+// copy of every uploaded image, as the renderer once did; TIPLOW_BENCH_SHOTS=DIR writes each
+// room's last frame, on GL and on SDL_Renderer, to DIR/<benchmark>.png, to look at what was timed.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -25,6 +26,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#define STBI_WRITE_NO_STDIO  // the implementation lives in the software renderer, without stdio
+#include <stb_image_write.h>
+
+#include <fstream>
 
 #include "bench/render/SdlRendererWindow.h"
 #include "engine/core/Director.h"
@@ -124,6 +130,20 @@ private:
     ReadPixels readPixels_;
 };
 
+// Writes a frame (RGBA, top row first) to DIR/<renderer>_<room>_<w>x<h>.png where
+// TIPLOW_BENCH_SHOTS=DIR asks.
+void writeShot(const char* renderer, const char* room, const std::vector<std::uint8_t>& rgba, int w, int h) {
+    const char* dir = env("TIPLOW_BENCH_SHOTS");
+    if (!dir || rgba.size() != std::size_t(w) * std::size_t(h) * 4) return;
+    const std::string path = std::string(dir) + "/" + renderer + "_" + room + "_" + std::to_string(w) + "x" +
+                             std::to_string(h) + ".png";
+    std::ofstream out(path, std::ios::binary);
+    auto write = [](void* file, void* data, int size) {
+        static_cast<std::ofstream*>(file)->write(static_cast<const char*>(data), size);
+    };
+    stbi_write_png_to_func(write, &out, w, h, 4, rgba.data(), w * 4);
+}
+
 // The game, started by the headless platform and played into a room.
 class Room {
 public:
@@ -197,6 +217,7 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
         uploads += renderer.lastFrameStats().uploads;
     }
     cpuCounter(state, cpu);
+    writeShot("gl", play.name, renderer.readPixels(), w, h);
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
     state.counters["quads"] = double(renderer.lastFrameStats().quads);
     state.counters["overdraw"] = renderer.lastFrameStats().pixels / (double(w) * double(h));
@@ -292,10 +313,18 @@ public:
         // Before the present: afterwards the back buffer's content is undefined.
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(sdl_, &one, SDL_PIXELFORMAT_ABGR8888, &pixel_, 4);
+        if (keepFrame) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(sdl_, &w, &h);
+            frame.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ABGR8888, frame.data(), w * 4);
+        }
         SDL_RenderPresent(sdl_);
     }
     std::size_t calls = 0;
     std::size_t failed = 0;  // calls SDL refused, in all frames
+    bool keepFrame = false;           // read the whole frame back into `frame` at end()
+    std::vector<std::uint8_t> frame;  // RGBA, top row first
 
 private:
     SDL_Texture* texture(const Texture& t) {
@@ -303,14 +332,22 @@ private:
         if (fresh) {
             const TexelRect box = t.box();
             const TexelRect size = trimmed_ ? box : TexelRect{0, 0, t.width(), t.height()};
-            it->second = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
+            // In the renderer's own first format, as SDL_CreateTextureFromSurface would pick for a
+            // loaded PNG (ARGB8888 on GL: BGRA texels, which llvmpipe draws fastest).
+            SDL_RendererInfo info;
+            SDL_GetRendererInfo(sdl_, &info);
+            const Uint32 format = info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32(SDL_PIXELFORMAT_ABGR8888);
+            it->second = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
             // The whole image is the kept box on transparent texels.
             std::vector<std::uint8_t> image(size.area() * 4, 0);
             const std::vector<std::uint8_t>& kept = t.pixels();
             for (int y = 0; y < box.h; ++y)
                 std::memcpy(&image[(std::size_t(box.y - size.y + y) * std::size_t(size.w) + std::size_t(box.x - size.x)) * 4],
                             &kept[std::size_t(y) * std::size_t(box.w) * 4], std::size_t(box.w) * 4);
-            SDL_UpdateTexture(it->second, nullptr, image.data(), size.w * 4);
+            std::vector<std::uint8_t> converted(image.size());
+            SDL_ConvertPixels(size.w, size.h, SDL_PIXELFORMAT_ABGR8888, image.data(), size.w * 4, format, converted.data(),
+                              size.w * 4);
+            SDL_UpdateTexture(it->second, nullptr, converted.data(), size.w * 4);
             SDL_SetTextureScaleMode(it->second, scale_);
         }
         return it->second;
@@ -351,6 +388,12 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
         director.drawScene(adapter);
     }
     cpuCounter(state, cpu);
+    if (env("TIPLOW_BENCH_SHOTS")) {
+        adapter.keepFrame = true;
+        room.frame();
+        director.drawScene(adapter);
+        writeShot(trimmed ? "sdl-trimmed" : "sdl", play.name, adapter.frame, w, h);
+    }
     state.counters["draw_calls"] = double(adapter.calls);
     textureCounters(state, nullptr);
     if (adapter.failed) state.SkipWithError(("SDL_RenderGeometry refused a call: " + std::string(SDL_GetError())).c_str());
