@@ -196,7 +196,8 @@ bool GLRenderer::build() {
     gl_.useProgram(program_);
     gl_.uniform1i(gl_.getUniformLocation(program_, "u_texture"), 0);
     // On desktop GL, texels go up in BGRA order: llvmpipe draws axis-aligned rectangles of such
-    // textures through its fast path, 2-3 times cheaper a pixel (a GPU driver takes either order).
+    // textures through its fast path, at less than half the cost a pixel (a GPU driver takes either
+    // order).
     // WebGL 1 has no BGRA, and llvmpipe's GL ES front end has no such path: RGBA there.
     texelFormat_ = isDesktopGL(gl_.getString(GL_VERSION)) ? kBgra : GL_RGBA;
     viewLocation_ = gl_.getUniformLocation(program_, "u_view");
