@@ -400,9 +400,10 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
 }
 
 // One full-screen quad of a 768 x 1024 image, alpha-blended: what every pixel of a frame costs
-// at the least. One texel is a shade short of opaque, so that the renderer blends the quad as
-// the floor is defined; BM_FloorQuadOpaque draws the fully opaque image, which the renderer
-// draws without blending, as it draws the rooms' opaque backdrops.
+// at the least. Every texel is a shade short of opaque, so that the renderer blends the whole
+// quad as the floor is defined (it would draw an opaque part without blending);
+// BM_FloorQuadOpaque draws the fully opaque image, which the renderer draws without blending,
+// as it draws the rooms' opaque backdrops.
 void floorQuad(benchmark::State& state, bool opaque) {
     test::GLTestContext context(kFrameW, kFrameH, contextChoice());
     if (!context.ok()) {
@@ -414,9 +415,8 @@ void floorQuad(benchmark::State& state, bool opaque) {
         px[i] = std::uint8_t(i / 4 % kFrameW);
         px[i + 1] = std::uint8_t(i / 4 / kFrameW);
         px[i + 2] = 128;
-        px[i + 3] = 255;
+        px[i + 3] = opaque ? 255 : 254;
     }
-    if (!opaque) px[3] = 254;
     RefPtr<Texture> image = makeRef<Texture>("floor", kFrameW, kFrameH, std::move(px));
     GLRenderer renderer(&test::GLTestContext::proc);
     state.SetLabel(glLabel(context));

@@ -67,6 +67,26 @@ void main() {
 }
 )";
 
+// The same, with a discard no fragment takes (no colour is negative): llvmpipe's fast path does
+// not take shaders that may discard.
+const char* const kExactFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
+    if (c.a < 0.0) discard;
+    gl_FragColor = c;
+}
+)";
+
 // Blend factors are given for straight alpha; texels and tint are premultiplied, so a source
 // weighted by its alpha is already that. The software renderer treats any factor it does not
 // know as source alpha; so do we, which also keeps an odd value from a particle file from
@@ -99,6 +119,32 @@ void premultiply(std::uint8_t* p, std::size_t count, bool bgra) {
             p[c] = std::uint8_t((t + (t >> 8)) >> 8);
         }
     }
+}
+
+// The largest rectangle of fully opaque texels in a w x h RGBA image, less a texel on each side
+// so that linear filtering inside it reads opaque texels only; empty below `minArea` texels.
+// Heights of opaque columns, row by row, and the largest rectangle under each row's histogram.
+TexelRect opaqueInterior(const std::vector<std::uint8_t>& rgba, int w, int h, std::size_t minArea) {
+    TexelRect best;
+    if (w < 3 || h < 3 || rgba.size() < std::size_t(w) * std::size_t(h) * 4) return best;
+    std::vector<int> height(std::size_t(w) + 1, 0), stack;
+    stack.reserve(std::size_t(w) + 1);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = &rgba[std::size_t(y) * std::size_t(w) * 4];
+        for (int x = 0; x < w; ++x) height[std::size_t(x)] = row[std::size_t(x) * 4 + 3] == 255 ? height[std::size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {  // height[w] stays 0 and empties the stack
+            while (!stack.empty() && height[std::size_t(stack.back())] >= height[std::size_t(x)]) {
+                const int top = height[std::size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                if (std::size_t(top) * std::size_t(x - left) > best.area()) best = {left, y + 1 - top, x - left, top};
+            }
+            stack.push_back(x);
+        }
+    }
+    best = {best.x + 1, best.y + 1, best.w - 2, best.h - 2};
+    return best.area() >= minArea ? best : TexelRect{};
 }
 
 // Desktop GL's version string starts with the version number; GL ES's with "OpenGL ES", WebGL's
@@ -152,6 +198,7 @@ GLRenderer::~GLRenderer() {
     gl_.deleteBuffers(1, &vertexBuffer_);
     gl_.deleteBuffers(1, &indexBuffer_);
     gl_.deleteProgram(program_);
+    if (exactProgram_) gl_.deleteProgram(exactProgram_);
 }
 
 bool GLRenderer::build() {
@@ -170,37 +217,50 @@ bool GLRenderer::build() {
         }
         return shader;
     };
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-    if (!vs || !fs) {
-        if (vs) gl_.deleteShader(vs);
-        return false;
-    }
-    program_ = gl_.createProgram();
-    gl_.attachShader(program_, vs);
-    gl_.attachShader(program_, fs);
-    gl_.bindAttribLocation(program_, kPosition, "a_position");
-    gl_.bindAttribLocation(program_, kTexCoord, "a_texCoord");
-    gl_.bindAttribLocation(program_, kColor, "a_color");
-    gl_.linkProgram(program_);
-    gl_.deleteShader(vs);
-    gl_.deleteShader(fs);
-    GLint linked = 0;
-    gl_.getProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char text[1024] = {};
-        gl_.getProgramInfoLog(program_, sizeof text - 1, nullptr, text);
-        error_ = std::string("GL program does not link: ") + text;
-        return false;
-    }
-    gl_.useProgram(program_);
-    gl_.uniform1i(gl_.getUniformLocation(program_, "u_texture"), 0);
+    // A program of the shared vertex shader and `fragment`; 0 (and error_ set) when it fails.
+    auto link = [&](const char* fragment) -> GLuint {
+        const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment) : 0;
+        if (!vs || !fs) {
+            if (vs) gl_.deleteShader(vs);
+            return 0;
+        }
+        const GLuint program = gl_.createProgram();
+        gl_.attachShader(program, vs);
+        gl_.attachShader(program, fs);
+        gl_.bindAttribLocation(program, kPosition, "a_position");
+        gl_.bindAttribLocation(program, kTexCoord, "a_texCoord");
+        gl_.bindAttribLocation(program, kColor, "a_color");
+        gl_.linkProgram(program);
+        gl_.deleteShader(vs);
+        gl_.deleteShader(fs);
+        GLint linked = 0;
+        gl_.getProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char text[1024] = {};
+            gl_.getProgramInfoLog(program, sizeof text - 1, nullptr, text);
+            error_ = std::string("GL program does not link: ") + text;
+            gl_.deleteProgram(program);
+            return 0;
+        }
+        gl_.useProgram(program);
+        gl_.uniform1i(gl_.getUniformLocation(program, "u_texture"), 0);
+        return program;
+    };
     // On desktop GL, texels go up in BGRA order: llvmpipe draws axis-aligned rectangles of such
     // textures through its fast path, at less than half the cost a pixel (a GPU driver takes either
-    // order).
-    // WebGL 1 has no BGRA, and llvmpipe's GL ES front end has no such path: RGBA there.
+    // order). WebGL 1 has no BGRA, and llvmpipe's GL ES front end has no such path: RGBA there.
     texelFormat_ = isDesktopGL(gl_.getString(GL_VERSION)) ? kBgra : GL_RGBA;
+    program_ = link(kFragmentShader);
+    if (!program_) return false;
     viewLocation_ = gl_.getUniformLocation(program_, "u_view");
+    // That path rounds other blends than alpha over (an additive particle) up to 4 levels away
+    // from what the software renderer draws: those runs take a program it does not take.
+    if (texelFormat_ == kBgra) {
+        exactProgram_ = link(kExactFragmentShader);
+        if (!exactProgram_) return false;
+        exactViewLocation_ = gl_.getUniformLocation(exactProgram_, "u_view");
+    }
 
     // Every quad is two triangles (bottom-left, bottom-right, top-left) and (top-left,
     // bottom-right, top-right); the index pattern never changes.
@@ -332,17 +392,18 @@ void GLRenderer::drawQuad(const Quad& quad) {
         lo = std::max(a, 0.0f);
         hi = std::min(b, 1.0f);
     };
-    const BlendFunc blend =
-        slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
-    for (const TexelRect& rect : tex->visibleRects()) {
+    // An opaque texel drawn opaque replaces what is below, exactly as blending it would.
+    const bool replaces = quad.color.a == 255 && quad.blend == BlendFunc::alpha();
+    const BlendFunc blend = slot.opaque && replaces ? kNoBlending : quad.blend;
+    auto emit = [&](const TexelRect& rect, BlendFunc mode) {
         float s0, s1, t0, t1;
         range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
         range(rect.y, rect.h, th, c0.v, vT, t0, t1);
-        if (!(s0 < s1) || !(t0 < t1)) continue;
+        if (!(s0 < s1) || !(t0 < t1)) return;
         Batch* last = batches_.empty() ? nullptr : &batches_.back();
-        if (!last || last->textureId != slot.id || !(last->blend == blend) || !(last->clip == clip) ||
+        if (!last || last->textureId != slot.id || !(last->blend == mode) || !(last->clip == clip) ||
             last->quadCount >= kMaxQuadsPerDraw) {
-            batches_.push_back({slot.id, blend, clip, vertices_.size() / 4, 0});
+            batches_.push_back({slot.id, mode, clip, vertices_.size() / 4, 0});
             last = &batches_.back();
         }
         ++last->quadCount;
@@ -356,6 +417,23 @@ void GLRenderer::drawQuad(const Quad& quad) {
                 const float u = c0.u + uS * s, v = c0.v + vT * t;
                 vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
+    };
+    const TexelRect& in = slot.interior;
+    for (const TexelRect& rect : tex->visibleRects()) {
+        // The part of the rectangle over the opaque interior goes unblended, the band above and
+        // below it and the two sides beside it blended; the pieces do not overlap, so their order
+        // does not matter.
+        const int x0 = std::max(rect.x, in.x), x1 = std::min(rect.x + rect.w, in.x + in.w);
+        const int y0 = std::max(rect.y, in.y), y1 = std::min(rect.y + rect.h, in.y + in.h);
+        if (!replaces || in.empty() || std::size_t(std::max(0, x1 - x0)) * std::size_t(std::max(0, y1 - y0)) < kMinUnblendedTexels) {
+            emit(rect, blend);
+            continue;
+        }
+        emit({rect.x, rect.y, rect.w, y0 - rect.y}, blend);
+        emit({rect.x, y0, x0 - rect.x, y1 - y0}, blend);
+        emit({x0, y0, x1 - x0, y1 - y0}, kNoBlending);
+        emit({x1, y0, rect.x + rect.w - x1, y1 - y0}, blend);
+        emit({rect.x, y1, rect.w, rect.y + rect.h - y1}, blend);
     }
 }
 
@@ -448,6 +526,10 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
         fresh->slot.opaque = opaque;
     }
+    if (!fresh->slot.opaque && box.area() >= kMinUnblendedTexels) {
+        const TexelRect in = opaqueInterior(kept, w, h, kMinUnblendedTexels);
+        fresh->slot.interior = in.empty() ? in : TexelRect{in.x + box.x, in.y + box.y, in.w, in.h};
+    }
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
         // The box with its edge texels repeated once all round.
@@ -525,8 +607,14 @@ void GLRenderer::flush() {
     gl_.disable(GL_SCISSOR_TEST);
     if (vertices_.empty()) return;
 
+    const float view[4] = {2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f};
+    if (exactProgram_) {
+        gl_.useProgram(exactProgram_);
+        gl_.uniform4f(exactViewLocation_, view[0], view[1], view[2], view[3]);
+    }
     gl_.useProgram(program_);
-    gl_.uniform4f(viewLocation_, 2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f);
+    gl_.uniform4f(viewLocation_, view[0], view[1], view[2], view[3]);
+    GLuint used = program_;
     gl_.activeTexture(GL_TEXTURE0);
     gl_.enable(GL_BLEND);
     gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -548,6 +636,12 @@ void GLRenderer::flush() {
             gl_.bindTexture(GL_TEXTURE_2D, id);
             bound = id;
             ++stats_.textureSwitches;
+        }
+        const GLuint program =
+            exactProgram_ && !(b.blend == kNoBlending) && !(b.blend == BlendFunc::alpha()) ? exactProgram_ : program_;
+        if (program != used) {
+            gl_.useProgram(program);
+            used = program;
         }
         if (!blendSet || !(b.blend == blend)) {
             if (b.blend == kNoBlending) gl_.disable(GL_BLEND);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Texture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLFunctions.h"
 
@@ -29,6 +30,9 @@ struct GLTextureSlot {
     unsigned id = 0;
     float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
     bool opaque = false;  // a large image with no transparent texel: drawn without blending
+    // Of a large image with transparent texels, a large rectangle (image texels) whose samples
+    // are all opaque, drawn without blending; empty when there is none.
+    TexelRect interior;
 };
 
 // Same conventions as the software renderer: textures given with straight alpha are sampled
@@ -116,6 +120,8 @@ private:
     bool releaseUploaded_ = true;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int viewLocation_ = -1;
+    unsigned exactProgram_ = 0;  // for blends other than alpha over, where BGRA texels go up
+    int exactViewLocation_ = -1;
     unsigned texelFormat_ = GL_RGBA;  // the order texels are sent in: GL_RGBA, or BGRA on desktop GL
 
     Size window_;

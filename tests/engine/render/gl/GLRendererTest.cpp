@@ -2,6 +2,7 @@
 // upload counters. Skips when no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -324,6 +325,57 @@ TEST_P(GLContextTypeTest, DrawsTexelForTexelRectanglesAsTheSoftwareRendererOnEit
     ASSERT_TRUE(gl->ok()) << gl->error();
     draw(*gl);
     expectClose(gl->readPixels(), soft.pixels());
+}
+
+// A large picture with an opaque core inside a translucent, partly transparent ring: the core
+// goes unblended (a run of its own), the ring blended, and the frame is the software renderer's,
+// straight, turned and scaled; faded or added, nothing goes unblended.
+TEST_P(GLContextTypeTest, DrawsTheOpaqueCoreOfALargePictureUnblendedAndTheSameAsBlended) {
+    test::GLTestContext context(kFrameW, kFrameH, GetParam());
+    if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
+    constexpr int kW = 400, kH = 380;
+    RefPtr<Texture> ringed = gradient("ringed", kW, kH, 255);
+    {
+        std::vector<std::uint8_t> px = ringed->pixels();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+                if (edge < 24) px[std::size_t((y * kW + x) * 4 + 3)] = std::uint8_t(edge < 6 ? 0 : 60 + edge * 4);
+            }
+        ringed = makeRef<Texture>("ringed", kW, kH, px);
+    }
+    const RefPtr<Texture> backdrop = gradient("backdrop", 13, 11, 255);
+    struct Case {
+        const char* name;
+        float degrees, scale;
+        Color4B color;
+        BlendFunc blend;
+        // Both pictures share an atlas page: one blended run, or that run, the core, and the
+        // ring's last pieces.
+        std::size_t drawCalls;
+    };
+    const Case cases[] = {
+        {"straight", 0, 0.35f, {}, {}, 3},
+        {"turned and tinted", 25, 0.3f, {255, 160, 90, 255}, {}, 3},
+        {"faded", 10, 0.35f, {255, 255, 255, 200}, {}, 1},
+        {"added", 0, 0.35f, {}, BlendFunc::additive(), 2},
+    };
+    auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](Renderer& r) {
+            r.begin(kWindow, kFrameW, kFrameH);
+            r.drawQuad(quad(backdrop.get(), {80, 100}, {160, 200}));
+            r.drawQuad(quad(ringed.get(), {80.3f, 99.7f}, {kW * c.scale, kH * c.scale}, c.degrees, c.color, c.blend));
+            r.end();
+        };
+        SoftwareRenderer soft;
+        draw(soft);
+        draw(*gl);
+        expectClose(gl->readPixels(), soft.pixels());
+        EXPECT_EQ(gl->lastFrameStats().drawCalls, c.drawCalls);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, GLContextTypeTest,
