@@ -400,12 +400,11 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
 }
 
 // One full-screen quad of a 768 x 1024 image, alpha-blended: what every pixel of a frame costs
-// at the least. Every 64th column of texels is a shade short of opaque: the image then holds no
-// opaque rectangle large enough for the renderer to draw it unblended, so the whole quad is
-// blended as the floor is defined, while its texels stay as opaque as most of a room's are
-// (llvmpipe blends an opaque texel faster than a translucent one: a floor of texels all a shade
-// short of opaque costs more than twice as much). BM_FloorQuadOpaque draws the fully opaque
-// image, which the renderer draws without blending, as it draws the rooms' opaque backdrops.
+// at the least. One texel is a shade short of opaque, so that the renderer blends the quad as
+// the floor is defined, while its texels stay as opaque as most of a room's are (llvmpipe blends
+// an opaque texel faster than a translucent one: a floor of texels all a shade short of opaque
+// costs more than twice as much). BM_FloorQuadOpaque draws the fully opaque image, which the
+// renderer draws without blending, as it draws the rooms' opaque backdrops.
 void floorQuad(benchmark::State& state, bool opaque) {
     test::GLTestContext context(kFrameW, kFrameH, contextChoice());
     if (!context.ok()) {
@@ -417,8 +416,9 @@ void floorQuad(benchmark::State& state, bool opaque) {
         px[i] = std::uint8_t(i / 4 % kFrameW);
         px[i + 1] = std::uint8_t(i / 4 / kFrameW);
         px[i + 2] = 128;
-        px[i + 3] = opaque || i / 4 % kFrameW % 64 != 0 ? 255 : 254;
+        px[i + 3] = 255;
     }
+    if (!opaque) px[3] = 254;
     RefPtr<Texture> image = makeRef<Texture>("floor", kFrameW, kFrameH, std::move(px));
     GLRenderer renderer(&test::GLTestContext::proc);
     state.SetLabel(glLabel(context));

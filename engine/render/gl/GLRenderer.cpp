@@ -121,32 +121,6 @@ void premultiply(std::uint8_t* p, std::size_t count, bool bgra) {
     }
 }
 
-// The largest rectangle of fully opaque texels in a w x h RGBA image, less a texel on each side
-// so that linear filtering inside it reads opaque texels only; empty below `minArea` texels.
-// Heights of opaque columns, row by row, and the largest rectangle under each row's histogram.
-TexelRect opaqueInterior(const std::vector<std::uint8_t>& rgba, int w, int h, std::size_t minArea) {
-    TexelRect best;
-    if (w < 3 || h < 3 || rgba.size() < std::size_t(w) * std::size_t(h) * 4) return best;
-    std::vector<int> height(std::size_t(w) + 1, 0), stack;
-    stack.reserve(std::size_t(w) + 1);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = &rgba[std::size_t(y) * std::size_t(w) * 4];
-        for (int x = 0; x < w; ++x) height[std::size_t(x)] = row[std::size_t(x) * 4 + 3] == 255 ? height[std::size_t(x)] + 1 : 0;
-        stack.clear();
-        for (int x = 0; x <= w; ++x) {  // height[w] stays 0 and empties the stack
-            while (!stack.empty() && height[std::size_t(stack.back())] >= height[std::size_t(x)]) {
-                const int top = height[std::size_t(stack.back())];
-                stack.pop_back();
-                const int left = stack.empty() ? 0 : stack.back() + 1;
-                if (std::size_t(top) * std::size_t(x - left) > best.area()) best = {left, y + 1 - top, x - left, top};
-            }
-            stack.push_back(x);
-        }
-    }
-    best = {best.x + 1, best.y + 1, best.w - 2, best.h - 2};
-    return best.area() >= minArea ? best : TexelRect{};
-}
-
 // Desktop GL's version string starts with the version number; GL ES's with "OpenGL ES", WebGL's
 // with "WebGL".
 bool isDesktopGL(const GLubyte* version) { return version && *version >= '0' && *version <= '9'; }
@@ -392,9 +366,8 @@ void GLRenderer::drawQuad(const Quad& quad) {
         lo = std::max(a, 0.0f);
         hi = std::min(b, 1.0f);
     };
-    // An opaque texel drawn opaque replaces what is below, exactly as blending it would.
-    const bool replaces = quad.color.a == 255 && quad.blend == BlendFunc::alpha();
-    const BlendFunc blend = slot.opaque && replaces ? kNoBlending : quad.blend;
+    const BlendFunc blend =
+        slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
     auto emit = [&](const TexelRect& rect, BlendFunc mode) {
         float s0, s1, t0, t1;
         range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
@@ -418,23 +391,7 @@ void GLRenderer::drawQuad(const Quad& quad) {
                 vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
     };
-    const TexelRect& in = slot.interior;
-    for (const TexelRect& rect : tex->visibleRects()) {
-        // The part of the rectangle over the opaque interior goes unblended, the band above and
-        // below it and the two sides beside it blended; the pieces do not overlap, so their order
-        // does not matter.
-        const int x0 = std::max(rect.x, in.x), x1 = std::min(rect.x + rect.w, in.x + in.w);
-        const int y0 = std::max(rect.y, in.y), y1 = std::min(rect.y + rect.h, in.y + in.h);
-        if (!replaces || in.empty() || std::size_t(std::max(0, x1 - x0)) * std::size_t(std::max(0, y1 - y0)) < kMinUnblendedTexels) {
-            emit(rect, blend);
-            continue;
-        }
-        emit({rect.x, rect.y, rect.w, y0 - rect.y}, blend);
-        emit({rect.x, y0, x0 - rect.x, y1 - y0}, blend);
-        emit({x0, y0, x1 - x0, y1 - y0}, kNoBlending);
-        emit({x1, y0, rect.x + rect.w - x1, y1 - y0}, blend);
-        emit({rect.x, y1, rect.w, rect.y + rect.h - y1}, blend);
-    }
+    for (const TexelRect& rect : tex->visibleRects()) emit(rect, blend);
 }
 
 double GLRenderer::clippedArea(const std::array<Vec2, 4>& corners, const PixelRect& clip) const {
@@ -525,10 +482,6 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture) {
         bool opaque = true;
         for (std::size_t i = 3; opaque && i < kept.size(); i += 4) opaque = kept[i] == 255;
         fresh->slot.opaque = opaque;
-    }
-    if (!fresh->slot.opaque && box.area() >= kMinUnblendedTexels) {
-        const TexelRect in = opaqueInterior(kept, w, h, kMinUnblendedTexels);
-        fresh->slot.interior = in.empty() ? in : TexelRect{in.x + box.x, in.y + box.y, in.w, in.h};
     }
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {

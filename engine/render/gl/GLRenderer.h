@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Texture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLFunctions.h"
 
@@ -30,9 +29,6 @@ struct GLTextureSlot {
     unsigned id = 0;
     float u0 = 0, v0 = 0, su = 1, sv = 1;  // u' = u0 + u·su, v' = v0 + v·sv
     bool opaque = false;  // a large image with no transparent texel: drawn without blending
-    // Of a large image with transparent texels, a large rectangle (image texels) whose samples
-    // are all opaque, drawn without blending; empty when there is none.
-    TexelRect interior;
 };
 
 // Same conventions as the software renderer: textures given with straight alpha are sampled

@@ -327,10 +327,10 @@ TEST_P(GLContextTypeTest, DrawsTexelForTexelRectanglesAsTheSoftwareRendererOnEit
     expectClose(gl->readPixels(), soft.pixels());
 }
 
-// A large picture with an opaque core inside a translucent, partly transparent ring: the core
-// goes unblended (a run of its own), the ring blended, and the frame is the software renderer's,
-// straight, turned and scaled; faded or added, nothing goes unblended.
-TEST_P(GLContextTypeTest, DrawsTheOpaqueCoreOfALargePictureUnblendedAndTheSameAsBlended) {
+// A large picture, an opaque core inside a translucent, partly transparent ring, over a
+// backdrop: straight, turned, tinted, faded and added, at scales a software GL's fast path for
+// rectangles takes (it rounded added quads up to 4 levels off).
+TEST_P(GLContextTypeTest, DrawsALargeRingedPictureAsTheSoftwareRendererInEveryBlend) {
     test::GLTestContext context(kFrameW, kFrameH, GetParam());
     if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
     constexpr int kW = 400, kH = 380;
@@ -350,15 +350,14 @@ TEST_P(GLContextTypeTest, DrawsTheOpaqueCoreOfALargePictureUnblendedAndTheSameAs
         float degrees, scale;
         Color4B color;
         BlendFunc blend;
-        // Both pictures share an atlas page: one blended run, or that run, the core, and the
-        // ring's last pieces.
-        std::size_t drawCalls;
     };
     const Case cases[] = {
-        {"straight", 0, 0.35f, {}, {}, 3},
-        {"turned and tinted", 25, 0.3f, {255, 160, 90, 255}, {}, 3},
-        {"faded", 10, 0.35f, {255, 255, 255, 200}, {}, 1},
-        {"added", 0, 0.35f, {}, BlendFunc::additive(), 2},
+        {"straight", 0, 0.35f, {}, {}},
+        {"turned and tinted", 25, 0.3f, {255, 160, 90, 255}, {}},
+        {"faded", 0, 0.35f, {255, 255, 255, 200}, {}},
+        {"added at a quarter", 0, 0.25f, {}, BlendFunc::additive()},
+        {"added at half", 0, 0.5f, {}, BlendFunc::additive()},
+        {"added turned", 20, 0.35f, {}, BlendFunc::additive()},
     };
     auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
     ASSERT_TRUE(gl->ok()) << gl->error();
@@ -374,7 +373,6 @@ TEST_P(GLContextTypeTest, DrawsTheOpaqueCoreOfALargePictureUnblendedAndTheSameAs
         draw(soft);
         draw(*gl);
         expectClose(gl->readPixels(), soft.pixels());
-        EXPECT_EQ(gl->lastFrameStats().drawCalls, c.drawCalls);
     }
 }
 
