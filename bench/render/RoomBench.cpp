@@ -10,18 +10,27 @@
 // TIPLOW_BENCH_GL=es2|gl21 forces the GL context (default: the one the desktop game picks);
 // TIPLOW_BENCH_ASSETS=DIR draws the art of DIR instead of the pack's (a copy without the pack's
 // visible-rectangle marks measures untrimmed drawing); TIPLOW_BENCH_KEEP_PIXELS=1 keeps the CPU
-// copy of every uploaded image, as the renderer once did.
+// copy of every uploaded image, as the renderer once did; TIPLOW_BENCH_SHOTS=DIR writes each
+// room's last frame, on GL and on SDL_Renderer, to DIR/<benchmark>.png, to look at what was timed.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#define STBI_WRITE_NO_STDIO  // the implementation lives in the software renderer, without stdio
+#include <stb_image_write.h>
+
+#include <fstream>
 
 #include "bench/render/SdlRendererWindow.h"
 #include "engine/core/Director.h"
@@ -62,8 +71,10 @@ const RoomPlay kRooms[] = {
      true, {715, 520}, {715, 680}},
     // Page 2 of the shelf, the dryer, a finger down on the hair; moves of 40 points pass the
     // salon's 10-point filter, so every strand flutters.
+    // (The next button and the dryer sit at (736, 199) and (645, 175) of the salon's own layout,
+    // which the runner's design points put at (736, 322.75) and (645, 302.35).)
     {"salon", "HairSalon",
-     TO_THE_CHOOSER "tap 600 550\nwait 1.5\ntap 736 199\nwait 0.5\ntap 645 175\nwait 0.5\ndown 300 700\nframes 1\n",
+     TO_THE_CHOOSER "tap 600 550\nwait 1.5\ntap 736 322.75\nwait 0.5\ntap 645 302.35\nwait 0.5\ndown 300 700\nframes 1\n",
      true, {300, 700}, {340, 700}},
     // The dress panel open.
     {"dressup", "DressUpView", TO_THE_CHOOSER "tap 384 212\nwait 1.5\ntap 72.6 409.9\nwait 1.0\n", false, {}, {}},
@@ -89,6 +100,19 @@ std::string glLabel(const test::GLTestContext& context) {
            (renderer ? reinterpret_cast<const char*>(renderer) : "?");
 }
 
+// CPU time of every thread of the process (llvmpipe's rasterising threads with ours), ms: on a
+// shared machine a steadier measure of the work a frame takes than its wall time.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Per iteration, from the CPU time at the timed loop's start.
+void cpuCounter(benchmark::State& state, double startMs) {
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - startMs) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+
 // Waits until GL has drawn the frame, as every benchmark here does. Looked up for each context:
 // SDL may unload the driver when the last one goes.
 class PixelReader {
@@ -105,6 +129,20 @@ private:
     using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
     ReadPixels readPixels_;
 };
+
+// Writes a frame (RGBA, top row first) to DIR/<renderer>_<room>_<w>x<h>.png where
+// TIPLOW_BENCH_SHOTS=DIR asks.
+void writeShot(const char* renderer, const char* room, const std::vector<std::uint8_t>& rgba, int w, int h) {
+    const char* dir = env("TIPLOW_BENCH_SHOTS");
+    if (!dir || rgba.size() != std::size_t(w) * std::size_t(h) * 4) return;
+    const std::string path = std::string(dir) + "/" + renderer + "_" + room + "_" + std::to_string(w) + "x" +
+                             std::to_string(h) + ".png";
+    std::ofstream out(path, std::ios::binary);
+    auto write = [](void* file, void* data, int size) {
+        static_cast<std::ofstream*>(file)->write(static_cast<const char*>(data), size);
+    };
+    stbi_write_png_to_func(write, &out, w, h, 4, rgba.data(), w * 4);
+}
 
 // The game, started by the headless platform and played into a room.
 class Room {
@@ -171,12 +209,15 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
         readOnePixel();
     }
     std::size_t uploads = 0;
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         room.frame();
         director.drawScene(renderer);
         readOnePixel();
         uploads += renderer.lastFrameStats().uploads;
     }
+    cpuCounter(state, cpu);
+    writeShot("gl", play.name, renderer.readPixels(), w, h);
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
     state.counters["quads"] = double(renderer.lastFrameStats().quads);
     state.counters["overdraw"] = renderer.lastFrameStats().pixels / (double(w) * double(h));
@@ -247,7 +288,14 @@ public:
         if (vertices_.empty()) return;
         SDL_Texture* tex = texture(t);
         SDL_SetTextureBlendMode(tex, q.blend == BlendFunc::additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(sdl_, tex, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size()));
+        // SDL drops a whole call with a coordinate a rounding error outside [0, 1] (a trimmed
+        // rectangle's edge at -0.0000001), and a baseline that silently draws less is no baseline.
+        for (SDL_Vertex& vx : vertices_) {
+            vx.tex_coord.x = std::clamp(vx.tex_coord.x, 0.0f, 1.0f);
+            vx.tex_coord.y = std::clamp(vx.tex_coord.y, 0.0f, 1.0f);
+        }
+        if (SDL_RenderGeometry(sdl_, tex, vertices_.data(), int(vertices_.size()), indices_.data(), int(indices_.size())) != 0)
+            ++failed;
         ++calls;
     }
     void pushClip(const Rect& r) override {
@@ -265,9 +313,18 @@ public:
         // Before the present: afterwards the back buffer's content is undefined.
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(sdl_, &one, SDL_PIXELFORMAT_ABGR8888, &pixel_, 4);
+        if (keepFrame) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(sdl_, &w, &h);
+            frame.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ABGR8888, frame.data(), w * 4);
+        }
         SDL_RenderPresent(sdl_);
     }
     std::size_t calls = 0;
+    std::size_t failed = 0;  // calls SDL refused, in all frames
+    bool keepFrame = false;           // read the whole frame back into `frame` at end()
+    std::vector<std::uint8_t> frame;  // RGBA, top row first
 
 private:
     SDL_Texture* texture(const Texture& t) {
@@ -275,14 +332,22 @@ private:
         if (fresh) {
             const TexelRect box = t.box();
             const TexelRect size = trimmed_ ? box : TexelRect{0, 0, t.width(), t.height()};
-            it->second = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
+            // In the renderer's own first format, as SDL_CreateTextureFromSurface would pick for a
+            // loaded PNG (ARGB8888 on GL: BGRA texels, which llvmpipe draws fastest).
+            SDL_RendererInfo info;
+            SDL_GetRendererInfo(sdl_, &info);
+            const Uint32 format = info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32(SDL_PIXELFORMAT_ABGR8888);
+            it->second = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STATIC, size.w, size.h);
             // The whole image is the kept box on transparent texels.
             std::vector<std::uint8_t> image(size.area() * 4, 0);
             const std::vector<std::uint8_t>& kept = t.pixels();
             for (int y = 0; y < box.h; ++y)
                 std::memcpy(&image[(std::size_t(box.y - size.y + y) * std::size_t(size.w) + std::size_t(box.x - size.x)) * 4],
                             &kept[std::size_t(y) * std::size_t(box.w) * 4], std::size_t(box.w) * 4);
-            SDL_UpdateTexture(it->second, nullptr, image.data(), size.w * 4);
+            std::vector<std::uint8_t> converted(image.size());
+            SDL_ConvertPixels(size.w, size.h, SDL_PIXELFORMAT_ABGR8888, image.data(), size.w * 4, format, converted.data(),
+                              size.w * 4);
+            SDL_UpdateTexture(it->second, nullptr, converted.data(), size.w * 4);
             SDL_SetTextureScaleMode(it->second, scale_);
         }
         return it->second;
@@ -317,18 +382,29 @@ void sdlRoom(benchmark::State& state, const RoomPlay& play, int w, int h, bool t
         room.frame();
         director.drawScene(adapter);
     }
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         room.frame();
         director.drawScene(adapter);
     }
+    cpuCounter(state, cpu);
+    if (env("TIPLOW_BENCH_SHOTS")) {
+        adapter.keepFrame = true;
+        room.frame();
+        director.drawScene(adapter);
+        writeShot(trimmed ? "sdl-trimmed" : "sdl", play.name, adapter.frame, w, h);
+    }
     state.counters["draw_calls"] = double(adapter.calls);
     textureCounters(state, nullptr);
+    if (adapter.failed) state.SkipWithError(("SDL_RenderGeometry refused a call: " + std::string(SDL_GetError())).c_str());
 }
 
 // One full-screen quad of a 768 x 1024 image, alpha-blended: what every pixel of a frame costs
 // at the least. One texel is a shade short of opaque, so that the renderer blends the quad as
-// the floor is defined; BM_FloorQuadOpaque draws the fully opaque image, which the renderer
-// draws without blending, as it draws the rooms' opaque backdrops.
+// the floor is defined, while its texels stay as opaque as most of a room's are (llvmpipe blends
+// an opaque texel faster than a translucent one: a floor of texels all a shade short of opaque
+// costs more than twice as much). BM_FloorQuadOpaque draws the fully opaque image, which the
+// renderer draws without blending, as it draws the rooms' opaque backdrops.
 void floorQuad(benchmark::State& state, bool opaque) {
     test::GLTestContext context(kFrameW, kFrameH, contextChoice());
     if (!context.ok()) {
@@ -361,7 +437,9 @@ void floorQuad(benchmark::State& state, bool opaque) {
         readOnePixel();
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    const double cpu = processCpuMs();
     for (auto _ : state) frame();
+    cpuCounter(state, cpu);
     state.counters["draw_calls"] = double(renderer.lastFrameStats().drawCalls);
 }
 void BM_FloorQuad(benchmark::State& state) { floorQuad(state, false); }

@@ -1,6 +1,8 @@
 // Which GL context the desktop asks SDL for: GL ES 2 where the GL is a GPU's, desktop GL 2.1
 // where it is a software rasteriser (Mesa's llvmpipe draws the same frames 7-20 % faster
-// through its desktop front end), either one when forced.
+// through its desktop front end, and only there takes the BGRA textures the renderer then sends
+// through its fast path for rectangles at less than half the cost a pixel), either one when
+// forced.
 #pragma once
 
 #include <SDL.h>

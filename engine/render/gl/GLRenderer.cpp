@@ -31,16 +31,19 @@ constexpr BlendFunc kNoBlending{-1, -1};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
+// The colour is the first varying: llvmpipe's fast path for textured rectangles (what lets it
+// draw a BGRA texture at a third of the cost) reads a texture-times-colour shader's colour from
+// the first one, and with the texture coordinate there it tints by the coordinate instead.
 const char* const kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform vec4 u_view;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
-    v_texCoord = a_texCoord;
     v_color = a_color;
+    v_texCoord = a_texCoord;
     gl_Position = vec4(a_position * u_view.xy + u_view.zw, 0.0, 1.0);
 }
 )";
@@ -56,11 +59,31 @@ precision mediump float;
 #endif
 #endif
 uniform sampler2D u_texture;
-varying vec2 v_texCoord;
 varying vec4 v_color;
+varying vec2 v_texCoord;
 void main() {
     // Texels and the tint are premultiplied (the tint by its opacity, on the CPU).
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// The same, with a discard no fragment takes (no colour is negative): llvmpipe's fast path does
+// not take shaders that may discard.
+const char* const kExactFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec2 v_texCoord;
+void main() {
+    vec4 c = texture2D(u_texture, v_texCoord) * v_color;
+    if (c.a < 0.0) discard;
+    gl_FragColor = c;
 }
 )";
 
@@ -84,9 +107,11 @@ GLenum destinationFactor(int gl) {
     }
 }
 
-// Straight RGBA to premultiplied, rounded as the software renderer rounds.
-void premultiply(std::uint8_t* p, std::size_t count) {
+// Straight RGBA to premultiplied, rounded as the software renderer rounds; to BGRA order with
+// `bgra`.
+void premultiply(std::uint8_t* p, std::size_t count, bool bgra) {
     for (std::size_t i = 0; i < count; ++i, p += 4) {
+        if (bgra) std::swap(p[0], p[2]);
         const unsigned a = p[3];
         if (a == 255) continue;
         for (int c = 0; c < 3; ++c) {
@@ -95,6 +120,13 @@ void premultiply(std::uint8_t* p, std::size_t count) {
         }
     }
 }
+
+// Desktop GL's version string starts with the version number; GL ES's with "OpenGL ES", WebGL's
+// with "WebGL".
+bool isDesktopGL(const GLubyte* version) { return version && *version >= '0' && *version <= '9'; }
+
+// GL_BGRA (desktop GL 1.2 and later; the same number as GL ES's GL_BGRA_EXT).
+constexpr GLenum kBgra = 0x80E1;
 
 }  // namespace
 
@@ -144,6 +176,7 @@ GLRenderer::~GLRenderer() {
     gl_.deleteBuffers(1, &vertexBuffer_);
     gl_.deleteBuffers(1, &indexBuffer_);
     gl_.deleteProgram(program_);
+    if (exactProgram_) gl_.deleteProgram(exactProgram_);
 }
 
 bool GLRenderer::build() {
@@ -162,32 +195,50 @@ bool GLRenderer::build() {
         }
         return shader;
     };
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-    if (!vs || !fs) {
-        if (vs) gl_.deleteShader(vs);
-        return false;
-    }
-    program_ = gl_.createProgram();
-    gl_.attachShader(program_, vs);
-    gl_.attachShader(program_, fs);
-    gl_.bindAttribLocation(program_, kPosition, "a_position");
-    gl_.bindAttribLocation(program_, kTexCoord, "a_texCoord");
-    gl_.bindAttribLocation(program_, kColor, "a_color");
-    gl_.linkProgram(program_);
-    gl_.deleteShader(vs);
-    gl_.deleteShader(fs);
-    GLint linked = 0;
-    gl_.getProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char text[1024] = {};
-        gl_.getProgramInfoLog(program_, sizeof text - 1, nullptr, text);
-        error_ = std::string("GL program does not link: ") + text;
-        return false;
-    }
-    gl_.useProgram(program_);
-    gl_.uniform1i(gl_.getUniformLocation(program_, "u_texture"), 0);
+    // A program of the shared vertex shader and `fragment`; 0 (and error_ set) when it fails.
+    auto link = [&](const char* fragment) -> GLuint {
+        const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment) : 0;
+        if (!vs || !fs) {
+            if (vs) gl_.deleteShader(vs);
+            return 0;
+        }
+        const GLuint program = gl_.createProgram();
+        gl_.attachShader(program, vs);
+        gl_.attachShader(program, fs);
+        gl_.bindAttribLocation(program, kPosition, "a_position");
+        gl_.bindAttribLocation(program, kTexCoord, "a_texCoord");
+        gl_.bindAttribLocation(program, kColor, "a_color");
+        gl_.linkProgram(program);
+        gl_.deleteShader(vs);
+        gl_.deleteShader(fs);
+        GLint linked = 0;
+        gl_.getProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char text[1024] = {};
+            gl_.getProgramInfoLog(program, sizeof text - 1, nullptr, text);
+            error_ = std::string("GL program does not link: ") + text;
+            gl_.deleteProgram(program);
+            return 0;
+        }
+        gl_.useProgram(program);
+        gl_.uniform1i(gl_.getUniformLocation(program, "u_texture"), 0);
+        return program;
+    };
+    // On desktop GL, texels go up in BGRA order: llvmpipe draws axis-aligned rectangles of such
+    // textures through its fast path, at less than half the cost a pixel (a GPU driver takes either
+    // order). WebGL 1 has no BGRA, and llvmpipe's GL ES front end has no such path: RGBA there.
+    texelFormat_ = isDesktopGL(gl_.getString(GL_VERSION)) ? kBgra : GL_RGBA;
+    program_ = link(kFragmentShader);
+    if (!program_) return false;
     viewLocation_ = gl_.getUniformLocation(program_, "u_view");
+    // That path rounds other blends than alpha over (an additive particle) up to 4 levels away
+    // from what the software renderer draws: those runs take a program it does not take.
+    if (texelFormat_ == kBgra) {
+        exactProgram_ = link(kExactFragmentShader);
+        if (!exactProgram_) return false;
+        exactViewLocation_ = gl_.getUniformLocation(exactProgram_, "u_view");
+    }
 
     // Every quad is two triangles (bottom-left, bottom-right, top-left) and (top-left,
     // bottom-right, top-right); the index pattern never changes.
@@ -321,15 +372,15 @@ void GLRenderer::drawQuad(const Quad& quad) {
     };
     const BlendFunc blend =
         slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
-    for (const TexelRect& rect : tex->visibleRects()) {
+    auto emit = [&](const TexelRect& rect, BlendFunc mode) {
         float s0, s1, t0, t1;
         range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
         range(rect.y, rect.h, th, c0.v, vT, t0, t1);
-        if (!(s0 < s1) || !(t0 < t1)) continue;
+        if (!(s0 < s1) || !(t0 < t1)) return;
         Batch* last = batches_.empty() ? nullptr : &batches_.back();
-        if (!last || last->textureId != slot.id || !(last->blend == blend) || !(last->clip == clip) ||
+        if (!last || last->textureId != slot.id || !(last->blend == mode) || !(last->clip == clip) ||
             last->quadCount >= kMaxQuadsPerDraw) {
-            batches_.push_back({slot.id, blend, clip, vertices_.size() / 4, 0});
+            batches_.push_back({slot.id, mode, clip, vertices_.size() / 4, 0});
             last = &batches_.back();
         }
         ++last->quadCount;
@@ -343,7 +394,8 @@ void GLRenderer::drawQuad(const Quad& quad) {
                 const float u = c0.u + uS * s, v = c0.v + vT * t;
                 vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
-    }
+    };
+    for (const TexelRect& rect : tex->visibleRects()) emit(rect, blend);
 }
 
 double GLRenderer::clippedArea(const std::array<Vec2, 4>& corners, const PixelRect& clip) const {
@@ -391,7 +443,7 @@ unsigned GLRenderer::newTexture(int w, int h, const void* rgba) {
     gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 of the image lands at t = 0, so v = 0 at the image's top row needs no flip.
-    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, texelFormat_, GL_UNSIGNED_BYTE, rgba);
     return id;
 }
 
@@ -432,7 +484,7 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes)
         const int n = bandBytes > 0 ? int(std::clamp<std::size_t>(bandBytes / row, 1, std::size_t(left))) : left;
         gl_.bindTexture(GL_TEXTURE_2D, h.slot.id);
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, 0, h.rowsSent, h.width, n, GL_RGBA, GL_UNSIGNED_BYTE,
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, 0, h.rowsSent, h.width, n, texelFormat_, GL_UNSIGNED_BYTE,
                           h.pending.data() + std::size_t(h.rowsSent) * row);
         h.rowsSent += n;
         if (h.rowsSent >= h.height) std::vector<std::uint8_t>().swap(h.pending);
@@ -462,7 +514,7 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes)
         for (std::size_t i = 3; opaque && i < texels.size(); i += 4) opaque = texels[i] == 255;
         fresh->slot.opaque = opaque;
     }
-    premultiply(texels.data(), count);
+    premultiply(texels.data(), count, texelFormat_ == kBgra);
     int x = 0, y = 0;
     if (placeInAtlas(w + 2, h + 2, fresh->slot, x, y)) {
         // The box, then its edge texels repeated once all round: rows above and below, and the
@@ -471,16 +523,16 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes)
         gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const std::uint8_t* src = texels.data();
         const std::size_t row = std::size_t(w) * 4;
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, src);
-        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + h + 1, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, w, h, texelFormat_, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y, w, 1, texelFormat_, GL_UNSIGNED_BYTE, src);
+        gl_.texSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + h + 1, w, 1, texelFormat_, GL_UNSIGNED_BYTE,
                           src + std::size_t(h - 1) * row);
         std::vector<std::uint8_t> column(std::size_t(h + 2) * 4);
         for (int side = 0; side < 2; ++side) {
             const std::size_t sx = side == 0 ? 0 : std::size_t(w - 1) * 4;
             for (int py = 0; py < h + 2; ++py)
                 std::memcpy(&column[std::size_t(py) * 4], src + std::size_t(std::clamp(py - 1, 0, h - 1)) * row + sx, 4);
-            gl_.texSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + w + 1, y, 1, h + 2, GL_RGBA,
+            gl_.texSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + w + 1, y, 1, h + 2, texelFormat_,
                               GL_UNSIGNED_BYTE, column.data());
         }
         fresh->slot.u0 = float(x + 1 - box.x) / kPageSide;
@@ -550,8 +602,14 @@ void GLRenderer::flush() {
     gl_.disable(GL_SCISSOR_TEST);
     if (vertices_.empty()) return;
 
+    const float view[4] = {2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f};
+    if (exactProgram_) {
+        gl_.useProgram(exactProgram_);
+        gl_.uniform4f(exactViewLocation_, view[0], view[1], view[2], view[3]);
+    }
     gl_.useProgram(program_);
-    gl_.uniform4f(viewLocation_, 2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f);
+    gl_.uniform4f(viewLocation_, view[0], view[1], view[2], view[3]);
+    GLuint used = program_;
     gl_.activeTexture(GL_TEXTURE0);
     gl_.enable(GL_BLEND);
     gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -573,6 +631,12 @@ void GLRenderer::flush() {
             gl_.bindTexture(GL_TEXTURE_2D, id);
             bound = id;
             ++stats_.textureSwitches;
+        }
+        const GLuint program =
+            exactProgram_ && !(b.blend == kNoBlending) && !(b.blend == BlendFunc::alpha()) ? exactProgram_ : program_;
+        if (program != used) {
+            gl_.useProgram(program);
+            used = program;
         }
         if (!blendSet || !(b.blend == blend)) {
             if (b.blend == kNoBlending) gl_.disable(GL_BLEND);

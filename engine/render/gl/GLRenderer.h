@@ -120,6 +120,9 @@ private:
     bool releaseUploaded_ = true;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int viewLocation_ = -1;
+    unsigned exactProgram_ = 0;  // for blends other than alpha over, where BGRA texels go up
+    int exactViewLocation_ = -1;
+    unsigned texelFormat_ = GL_RGBA;  // the order texels are sent in: GL_RGBA, or BGRA on desktop GL
 
     Size window_;
     int frameW_ = 0, frameH_ = 0;

@@ -2,6 +2,7 @@
 // upload counters. Skips when no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -296,6 +297,83 @@ TEST_P(GLContextTypeTest, DrawsTheFixtureAsTheSoftwareRendererOnEitherContextTyp
     ASSERT_TRUE(gl->ok()) << gl->error();
     drawFixture(*gl, opaque.get(), translucent.get(), wide.get());
     expectClose(gl->readPixels(), soft.pixels());
+}
+
+// Texel for texel, axis-aligned, on a frame of the window's own size: the rectangles a software
+// GL draws through its fast path (llvmpipe's, for BGRA textures), plain, tinted and faded, over
+// whole tiles of its frame (64 x 64 pixels) and parts of them.
+TEST_P(GLContextTypeTest, DrawsTexelForTexelRectanglesAsTheSoftwareRendererOnEitherContextType) {
+    constexpr int kW = 256, kH = 192;
+    test::GLTestContext context(kW, kH, GetParam());
+    if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
+    const RefPtr<Texture> backdrop = gradient("backdrop", kW, kH, 255), opaque = gradient("opaque", 128, 64, 255),
+                          translucent = gradient("translucent", 100, 60, 100);
+    auto draw = [&](Renderer& r) {
+        const Size frame{float(kW), float(kH)};
+        r.begin(frame, kW, kH);
+        r.drawQuad(quad(backdrop.get(), {kW / 2.0f, kH / 2.0f}, frame, 0, {255, 220, 180, 255}));
+        r.drawQuad(quad(opaque.get(), {64, 32}, {128, 64}));
+        r.drawQuad(quad(opaque.get(), {192, 96}, {128, 64}, 0, {255, 128, 64, 255}));
+        r.drawQuad(quad(translucent.get(), {60, 110}, {100, 60}));
+        r.drawQuad(quad(translucent.get(), {180, 150}, {100, 60}, 0, {120, 255, 200, 160}));
+        r.drawQuad(quad(opaque.get(), {100, 150}, {128, 64}, 0, {255, 255, 255, 90}));
+        r.end();
+    };
+    SoftwareRenderer soft;
+    draw(soft);
+    auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    draw(*gl);
+    expectClose(gl->readPixels(), soft.pixels());
+}
+
+// A large picture, an opaque core inside a translucent, partly transparent ring, over a
+// backdrop: straight, turned, tinted, faded and added, at scales a software GL's fast path for
+// rectangles takes (it rounded added quads up to 4 levels off).
+TEST_P(GLContextTypeTest, DrawsALargeRingedPictureAsTheSoftwareRendererInEveryBlend) {
+    test::GLTestContext context(kFrameW, kFrameH, GetParam());
+    if (!context.ok()) GTEST_SKIP() << "no such GL context: " << context.why();
+    constexpr int kW = 400, kH = 380;
+    RefPtr<Texture> ringed = gradient("ringed", kW, kH, 255);
+    {
+        std::vector<std::uint8_t> px = ringed->pixels();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+                if (edge < 24) px[std::size_t((y * kW + x) * 4 + 3)] = std::uint8_t(edge < 6 ? 0 : 60 + edge * 4);
+            }
+        ringed = makeRef<Texture>("ringed", kW, kH, px);
+    }
+    const RefPtr<Texture> backdrop = gradient("backdrop", 13, 11, 255);
+    struct Case {
+        const char* name;
+        float degrees, scale;
+        Color4B color;
+        BlendFunc blend;
+    };
+    const Case cases[] = {
+        {"straight", 0, 0.35f, {}, {}},
+        {"turned and tinted", 25, 0.3f, {255, 160, 90, 255}, {}},
+        {"faded", 0, 0.35f, {255, 255, 255, 200}, {}},
+        {"added at a quarter", 0, 0.25f, {}, BlendFunc::additive()},
+        {"added at half", 0, 0.5f, {}, BlendFunc::additive()},
+        {"added turned", 20, 0.35f, {}, BlendFunc::additive()},
+    };
+    auto gl = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](Renderer& r) {
+            r.begin(kWindow, kFrameW, kFrameH);
+            r.drawQuad(quad(backdrop.get(), {80, 100}, {160, 200}));
+            r.drawQuad(quad(ringed.get(), {80.3f, 99.7f}, {kW * c.scale, kH * c.scale}, c.degrees, c.color, c.blend));
+            r.end();
+        };
+        SoftwareRenderer soft;
+        draw(soft);
+        draw(*gl);
+        expectClose(gl->readPixels(), soft.pixels());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, GLContextTypeTest,
