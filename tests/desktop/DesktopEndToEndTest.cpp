@@ -203,20 +203,27 @@ TEST_F(DesktopEndToEnd, AClickOnTheCameraInTheSpaKeepsAPhotoBesideTheSettings) {
                        path("settings.json")},
                       env());
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(waitFor(game, "scene", "name", "MainView")) << seen_ << game.errors();
     const std::string window = windowId();
     ASSERT_FALSE(window.empty());
     auto click = [&](double dx, double dy) {
         tool("xdotool mousemove --window " + window + " " + std::to_string(int(dx * kW / 768)) + " " +
              std::to_string(int((1024 - dy) * kH / 1024)) + " click 1");
     };
-    sleep(1);
+    // Each click once the screen's buttons have come in, counted in game time: a loaded
+    // machine draws fewer frames a second, and a click before then does nothing.
+    auto sceneSettled = [&](const char* name, double seconds) {
+        const auto scene = waitUntil(game, [&](const nlohmann::json& j) {
+            return j.value("ev", "") == "scene" && j["name"] == name;
+        });
+        if (!scene) return false;
+        const double settled = (*scene)["t"].get<double>() + seconds;
+        return bool(waitUntil(game, [&](const nlohmann::json& j) { return j.value("t", 0.0) >= settled; }));
+    };
+    ASSERT_TRUE(sceneSettled("MainView", 1.0)) << seen_ << game.errors();
     click(261.3, 465.1);
-    ASSERT_TRUE(waitFor(game, "scene", "name", "LevelScreen")) << seen_ << game.errors();
-    sleep(2);
+    ASSERT_TRUE(sceneSettled("LevelScreen", 2.0)) << seen_ << game.errors();
     click(384, 821);
-    ASSERT_TRUE(waitFor(game, "scene", "name", "SpaView")) << seen_ << game.errors();
-    sleep(1);
+    ASSERT_TRUE(sceneSettled("SpaView", 0.5)) << seen_ << game.errors();
     // Inside the camera whatever size the display's density gives it (100 to 200 points).
     click(555, 950);
     const auto photo = waitUntil(game, [](const nlohmann::json& j) { return j.value("ev", "") == "photo"; });
