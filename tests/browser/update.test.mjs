@@ -7,7 +7,7 @@ import { appendFileSync, existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, open, phoneContext, waitForEvent, SLOW } from './harness.mjs';
+import { launch, open, phoneContext, waitForEvent, waitUntilTrue, SLOW } from './harness.mjs';
 import { serve } from './server.mjs';
 import { buildOf, copySite, keptVersion, restage, storedBytes, waitForKept } from './site.mjs';
 
@@ -142,20 +142,9 @@ describe('updates', { concurrency: false }, () => {
 
       // A third start plays the new build and tidies the store: the old tab's chunk stays,
       // and the old tab reads it from there with the network gone.
-      // On a loaded machine the start right after the update sometimes still plays the old
-      // build (seen once on 2 cores; its cause is not found yet): a later start must take over.
-      let third = null;
-      for (const until = Date.now() + SLOW; ;) {
-        ({ page: third } = await open(context, server.url));
-        await waitForEvent(third, title);
-        const plays = await third.evaluate(() => window.tiplowBuild.version);
-        if (plays === b.version || Date.now() > until) {
-          assert.equal(plays, b.version);
-          break;
-        }
-        await third.close();
-        await new Promise((resolve) => setTimeout(resolve, 500));
-      }
+      const { page: third } = await open(context, server.url);
+      await waitForEvent(third, title);
+      assert.equal(await third.evaluate(() => window.tiplowBuild.version), b.version);
       await third.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
       await third.waitForTimeout(500);
       assert.equal(await keeps(third, oldOnly[0]), true, 'the old build is deleted under a tab that plays it');
@@ -167,9 +156,9 @@ describe('updates', { concurrency: false }, () => {
       await old.close();
       const { page: fourth } = await open(context, server.url);
       await waitForEvent(fourth, title);
-      await fourth.waitForFunction(async (n) =>
+      await waitUntilTrue(fourth, async (n) =>
         !(await (await caches.open('tiplow-files')).keys()).some((r) => r.url.endsWith('/' + n)),
-      oldOnly[0], { timeout: SLOW, polling: 200 });
+      oldOnly[0]);
       assert.equal(await keeps(fourth, b.js), true);
     } finally {
       await context.close();
