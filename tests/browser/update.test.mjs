@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { launch, open, phoneContext, waitForEvent, waitUntilTrue, SLOW } from './harness.mjs';
 import { serve } from './server.mjs';
 import { buildOf, copySite, keptVersion, restage, storedBytes, waitForKept } from './site.mjs';
+import { currentVersion, keepAsCurrent, keptNames, makeBuild, makeOrigin, SCOPE, startWorker } from './worker-env.mjs';
 
 const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const escape = (name) => name.replace(/[.]/g, '\\.');
@@ -186,5 +187,75 @@ describe('updates', { concurrency: false }, () => {
       await server.close();
       rmSync(site, { recursive: true, force: true });
     }
+  });
+});
+
+// The worker's own steps, interleaved exactly: two copies of it at once (browsers may keep an
+// old one finishing its update while its successor serves another tab), a tab starting while
+// an update takes over, a download cut after its last byte.
+describe('the worker, step by step', { concurrency: false }, () => {
+  test('an update overtaken by a newer one, in another copy of the worker, never replaces it', async () => {
+    const origin = makeOrigin();
+    const [a, b, c] = ['a', 'b', 'c'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    const release = origin.server.hold(b.build.chunks[0].file);
+    const first = startWorker(origin);
+    first.message('update');
+    while (!origin.server.asked.includes(b.build.chunks[0].file)) await new Promise((r) => setTimeout(r, 5));
+
+    // The server moves on to c; a second worker brings it in whole.
+    origin.server.serve(c);
+    origin.server.name(c.build.version);
+    const second = startWorker(origin);
+    second.message('update');
+    await second.settled();
+    assert.equal(await currentVersion(origin), c.build.version);
+
+    // The first worker's b arrives now.
+    release();
+    await first.settled();
+    assert.equal(await currentVersion(origin), c.build.version, 'the older build took over from the newer');
+    assert.match(await startWorker(origin).start('tab'), /<!-- c -->/);
+  });
+
+  test('a tab started just before a newer build took over keeps its build while it loads', async () => {
+    const origin = makeOrigin();
+    const [a, b] = ['a', 'b'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(a);
+    origin.server.name(a.build.version);
+    const worker = startWorker(origin);
+    // The tab's page is answered; its page has not run yet, so the browser lists no tab.
+    assert.match(await worker.start('early'), /<!-- a -->/);
+    await worker.settled();
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    worker.message('update');
+    await worker.settled();
+    assert.equal(await currentVersion(origin), b.build.version);
+    // Another start tidies the store meanwhile.
+    origin.tabs.add('later');
+    assert.match(await worker.start('later'), /<!-- b -->/);
+    await worker.settled();
+    const kept = new Set(await keptNames(origin));
+    assert.deepEqual(Object.keys(a.build.files).filter((n) => !kept.has(n)), [], 'files of the build the early tab loads were deleted');
+  });
+
+  test('a download cut after its last byte completes without asking for more', async () => {
+    const origin = makeOrigin();
+    const [a, b] = ['a', 'b'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    // The whole program came, then the connection broke before the end was read.
+    await (await origin.caches.open('tiplow-partial')).put(SCOPE + b.build.js, new Response(b.bytesOf[b.build.js]));
+    const worker = startWorker(origin);
+    worker.message('update');
+    await worker.settled();
+    assert.equal(await currentVersion(origin), b.build.version);
+    assert.equal(origin.server.asked.includes(b.build.js), false);
+    assert.deepEqual(await (await origin.caches.open('tiplow-partial')).keys(), []);
   });
 });
