@@ -87,7 +87,8 @@ describe('updates', { concurrency: false }, () => {
       server.cut(/\/sw\.js$/, 200);
       page = await start('worker cut', a.version);
       await waitForKept(page, b.version, SLOW);
-      assert.ok(server.sent.some((s) => s.cut && s.path === '/sw.js'), 'the worker was fetched and cut');
+      // The browser's own check of the worker runs beside the update and may end after it.
+      await cutDone(/^\/sw\.js$/);
       await page.close();
       server.cut(null);
 
