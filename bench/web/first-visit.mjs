@@ -1,6 +1,7 @@
 // What a family's visits cost, in Debian's Chromium like the browser tests:
-//  - a first visit at 1 and 10 Mbit/s: time from opening the page to the first picture, to Play
-//    working (a tap on it reaches the chooser) and to the first activity's art being in;
+//  - a first visit at 1 and 10 Mbit/s: time from opening the page to the first picture, to the
+//    title, to Play working (the first tap on it that the game answers; the chooser follows) and
+//    to the first activity's art being in;
 //  - the bytes of a first visit, of a second one, of an update after one image changes and
 //    after the program changes, and what the worker keeps after an update.
 //
@@ -11,7 +12,7 @@
 import { existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { launch, mark, open, phoneContext, tap, waitForEvent, SLOW } from '../../tests/browser/harness.mjs';
+import { launch, open, phoneContext, tap, waitForEvent, SLOW } from '../../tests/browser/harness.mjs';
 import { serve } from '../../tests/browser/server.mjs';
 import { buildOf, copySite, restage, storedBytes, waitForKept } from '../../tests/browser/site.mjs';
 
@@ -23,28 +24,40 @@ if (!existsSync(join(webDir, 'build.json'))) {
 const PLAY = [261.3, 465.1];
 const bytesOf = (list) => list.reduce((n, s) => n + s.bytes, 0);
 
-// Opens the page and taps Play every 0.3 s from the moment the title shows until the chooser
-// comes: the time of the tap that worked is when Play started working.
+// Opens the page and taps Play about every 50 ms from the moment the title shows: Play works
+// from the tap that the game answers with the button's sound (the chooser follows 0.1 s later,
+// or the waiting drops while its part is on its way). Each event and each touch is stamped in
+// the page, so the time is that tap's own, not the end of a wait after it.
 async function timedVisit(browser, bitsPerSecond) {
   const site = copySite(webDir);
   const server = await serve(site, { bitsPerSecond });
   const context = await phoneContext(browser);
   try {
-    const { page } = await open(context, server.url);
-    await waitForEvent(page, { ev: 'scene', name: 'MainView' }, 0, SLOW * 4);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      const log = window.tiplowEvents = [];
+      log.push = (...events) => {
+        for (const e of events) e.ms = performance.now();
+        return Array.prototype.push.apply(log, events);
+      };
+      window.touchesMs = [];
+      document.addEventListener('touchstart', () => window.touchesMs.push(performance.now()), { capture: true });
+    });
+    await page.goto(server.url, { waitUntil: 'load' });
+    const title = await waitForEvent(page, { ev: 'scene', name: 'MainView' }, 0, SLOW * 4);
     const firstPicture = await page.evaluate(() => window.tiplowFirstFrameMs);
-    let playWorks = null;
-    for (let tries = 0; playWorks === null && tries < 400; ++tries) {
-      const from = await mark(page);
-      const at = await page.evaluate(() => performance.now());
+    let answered = null;
+    for (let tries = 0; !answered && tries < 2000; ++tries) {
       await tap(page, ...PLAY);
-      await page.waitForTimeout(300);
-      const scenes = await page.evaluate((f) => window.tiplowEvents.slice(f).filter((e) => e.ev === 'scene'), from);
-      if (scenes.some((e) => e.name === 'LevelScreen')) playWorks = at;
+      await page.waitForTimeout(50);
+      answered = await page.evaluate(() => window.tiplowEvents.find((e) => e.ev === 'effect' && e.file === 'play button.mp3'));
     }
+    if (!answered) throw new Error('Play never answered');
+    const playWorks = await page.evaluate((at) => Math.max(...window.touchesMs.filter((t) => t <= at)), answered.ms);
+    const chooser = await waitForEvent(page, { ev: 'scene', name: 'LevelScreen' }, 0, SLOW * 4);
     await page.waitForFunction(() => window.tiplowProgress.present.includes('activity-2'), null, { timeout: SLOW * 4 });
     const spaIn = await page.evaluate(() => performance.now());
-    return { firstPicture, playWorks, spaIn };
+    return { firstPicture, title: title.ms, playWorks, chooser: chooser.ms, spaIn };
   } finally {
     await context.close();
     await server.close();
@@ -70,8 +83,9 @@ const lines = [];
 try {
   for (const mbit of [10, 1]) {
     const t = await timedVisit(browser, mbit * 1e6);
-    lines.push(`first visit at ${mbit} Mbit/s: first picture ${(t.firstPicture / 1000).toFixed(2)} s, ` +
-      `Play working ${(t.playWorks / 1000).toFixed(2)} s, the spa's art in ${(t.spaIn / 1000).toFixed(2)} s`);
+    const s = (ms) => (ms / 1000).toFixed(2) + ' s';
+    lines.push(`first visit at ${mbit} Mbit/s: first picture ${s(t.firstPicture)}, title ${s(t.title)}, ` +
+      `Play working ${s(t.playWorks)} (the chooser ${s(t.chooser)}), the spa's art in ${s(t.spaIn)}`);
   }
 
   const site = copySite(webDir);

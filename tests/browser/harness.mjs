@@ -84,6 +84,19 @@ export async function waitForEvent(page, match, from = 0, timeout = SLOW) {
   return handle.jsonValue();
 }
 
+// Waits until `fn(arg)`, evaluated in the page, resolves to something truthy, and returns it.
+// For a check that must await (the worker's stores): page.waitForFunction takes the promise an
+// async function returns for a truthy answer and would return at once.
+export async function waitUntilTrue(page, fn, arg, timeout = SLOW, polling = 200) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(fn, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`waitUntilTrue: still false after ${timeout} ms: ${fn}`);
+    await new Promise((resolve) => setTimeout(resolve, polling));
+  }
+}
+
 export async function events(page, from = 0) {
   return page.evaluate((start) => (window.tiplowEvents || []).slice(start), from);
 }

@@ -6,6 +6,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { waitUntilTrue } from './harness.mjs';
+
 const SOURCE = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const WEB_SOURCES = join(SOURCE, 'engine', 'platform', 'web');
 
@@ -63,8 +65,8 @@ export async function storedBytes(page) {
 
 // Waits until the worker's current build is `version`.
 export async function waitForKept(page, version, timeout) {
-  await page.waitForFunction(async (v) => {
+  await waitUntilTrue(page, async (v) => {
     const answer = await (await caches.open('tiplow-state')).match('current.json');
     return answer && (await answer.json()).version === v;
-  }, version, { timeout, polling: 200 });
+  }, version, timeout);
 }

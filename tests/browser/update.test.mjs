@@ -7,9 +7,10 @@ import { appendFileSync, existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, open, phoneContext, waitForEvent, SLOW } from './harness.mjs';
+import { launch, open, phoneContext, waitForEvent, waitUntilTrue, SLOW } from './harness.mjs';
 import { serve } from './server.mjs';
 import { buildOf, copySite, keptVersion, restage, storedBytes, waitForKept } from './site.mjs';
+import { currentVersion, keepAsCurrent, keptNames, makeBuild, makeOrigin, SCOPE, startWorker } from './worker-env.mjs';
 
 const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const escape = (name) => name.replace(/[.]/g, '\\.');
@@ -86,7 +87,8 @@ describe('updates', { concurrency: false }, () => {
       server.cut(/\/sw\.js$/, 200);
       page = await start('worker cut', a.version);
       await waitForKept(page, b.version, SLOW);
-      assert.ok(server.sent.some((s) => s.cut && s.path === '/sw.js'), 'the worker was fetched and cut');
+      // The browser's own check of the worker runs beside the update and may end after it.
+      await cutDone(/^\/sw\.js$/);
       await page.close();
       server.cut(null);
 
@@ -142,20 +144,9 @@ describe('updates', { concurrency: false }, () => {
 
       // A third start plays the new build and tidies the store: the old tab's chunk stays,
       // and the old tab reads it from there with the network gone.
-      // On a loaded machine the start right after the update sometimes still plays the old
-      // build (seen once on 2 cores; its cause is not found yet): a later start must take over.
-      let third = null;
-      for (const until = Date.now() + SLOW; ;) {
-        ({ page: third } = await open(context, server.url));
-        await waitForEvent(third, title);
-        const plays = await third.evaluate(() => window.tiplowBuild.version);
-        if (plays === b.version || Date.now() > until) {
-          assert.equal(plays, b.version);
-          break;
-        }
-        await third.close();
-        await new Promise((resolve) => setTimeout(resolve, 500));
-      }
+      const { page: third } = await open(context, server.url);
+      await waitForEvent(third, title);
+      assert.equal(await third.evaluate(() => window.tiplowBuild.version), b.version);
       await third.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
       await third.waitForTimeout(500);
       assert.equal(await keeps(third, oldOnly[0]), true, 'the old build is deleted under a tab that plays it');
@@ -167,9 +158,9 @@ describe('updates', { concurrency: false }, () => {
       await old.close();
       const { page: fourth } = await open(context, server.url);
       await waitForEvent(fourth, title);
-      await fourth.waitForFunction(async (n) =>
+      await waitUntilTrue(fourth, async (n) =>
         !(await (await caches.open('tiplow-files')).keys()).some((r) => r.url.endsWith('/' + n)),
-      oldOnly[0], { timeout: SLOW, polling: 200 });
+      oldOnly[0]);
       assert.equal(await keeps(fourth, b.js), true);
     } finally {
       await context.close();
@@ -197,5 +188,75 @@ describe('updates', { concurrency: false }, () => {
       await server.close();
       rmSync(site, { recursive: true, force: true });
     }
+  });
+});
+
+// The worker's own steps, interleaved exactly: two copies of it at once (browsers may keep an
+// old one finishing its update while its successor serves another tab), a tab starting while
+// an update takes over, a download cut after its last byte.
+describe('the worker, step by step', { concurrency: false }, () => {
+  test('an update overtaken by a newer one, in another copy of the worker, never replaces it', async () => {
+    const origin = makeOrigin();
+    const [a, b, c] = ['a', 'b', 'c'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    const release = origin.server.hold(b.build.chunks[0].file);
+    const first = startWorker(origin);
+    first.message('update');
+    while (!origin.server.asked.includes(b.build.chunks[0].file)) await new Promise((r) => setTimeout(r, 5));
+
+    // The server moves on to c; a second worker brings it in whole.
+    origin.server.serve(c);
+    origin.server.name(c.build.version);
+    const second = startWorker(origin);
+    second.message('update');
+    await second.settled();
+    assert.equal(await currentVersion(origin), c.build.version);
+
+    // The first worker's b arrives now.
+    release();
+    await first.settled();
+    assert.equal(await currentVersion(origin), c.build.version, 'the older build took over from the newer');
+    assert.match(await startWorker(origin).start('tab'), /<!-- c -->/);
+  });
+
+  test('a tab started just before a newer build took over keeps its build while it loads', async () => {
+    const origin = makeOrigin();
+    const [a, b] = ['a', 'b'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(a);
+    origin.server.name(a.build.version);
+    const worker = startWorker(origin);
+    // The tab's page is answered; its page has not run yet, so the browser lists no tab.
+    assert.match(await worker.start('early'), /<!-- a -->/);
+    await worker.settled();
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    worker.message('update');
+    await worker.settled();
+    assert.equal(await currentVersion(origin), b.build.version);
+    // Another start tidies the store meanwhile.
+    origin.tabs.add('later');
+    assert.match(await worker.start('later'), /<!-- b -->/);
+    await worker.settled();
+    const kept = new Set(await keptNames(origin));
+    assert.deepEqual(Object.keys(a.build.files).filter((n) => !kept.has(n)), [], 'files of the build the early tab loads were deleted');
+  });
+
+  test('a download cut after its last byte completes without asking for more', async () => {
+    const origin = makeOrigin();
+    const [a, b] = ['a', 'b'].map(makeBuild);
+    await keepAsCurrent(origin, a);
+    origin.server.serve(b);
+    origin.server.name(b.build.version);
+    // The whole program came, then the connection broke before the end was read.
+    await (await origin.caches.open('tiplow-partial')).put(SCOPE + b.build.js, new Response(b.bytesOf[b.build.js]));
+    const worker = startWorker(origin);
+    worker.message('update');
+    await worker.settled();
+    assert.equal(await currentVersion(origin), b.build.version);
+    assert.equal(origin.server.asked.includes(b.build.js), false);
+    assert.deepEqual(await (await origin.caches.open('tiplow-partial')).keys(), []);
   });
 });

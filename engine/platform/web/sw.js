@@ -7,7 +7,7 @@
 'use strict';
 
 const FILES = 'tiplow-files';      // content-named files, by URL
-const STATE = 'tiplow-state';      // current.json, next.json: build lists
+const STATE = 'tiplow-state';      // current.json, target.json, first.json, runs/<tab>
 const PARTIAL = 'tiplow-partial';  // the bytes of a cut download, by URL, to resume from
 const CONTENT = /\/((tiplow|p|page|manifest|icon-[a-z0-9-]+)\.([0-9a-f]{16})\.[a-z]+|build\.[0-9a-f]{16}\.json)$/;
 // Layouts of earlier versions of this worker.
@@ -28,6 +28,41 @@ async function readState(key) {
 async function writeState(key, value) {
   await (await caches.open(STATE)).put(key, new Response(JSON.stringify(value),
     { headers: { 'Content-Type': 'application/json' } }));
+}
+
+// What is kept and which build starts change one step at a time: making a build current, naming
+// the build to fetch, noting a tab's build, deleting files. Across every copy of this worker the
+// browser runs at once, too (one still finishing an update while its successor serves another
+// tab), through the origin's locks where the browser has them. A step never waits for the
+// network, and never takes the lock again from inside.
+let queue = Promise.resolve();
+function exclusively(step) {
+  const locks = self.navigator && self.navigator.locks;
+  if (locks) return locks.request('tiplow-store', () => step());
+  const run = queue.then(() => step());
+  queue = run.catch(() => {});
+  return run;
+}
+
+// The newest build the server has named: { seen, version, build }, `seen` the time the asking
+// began, `build` its list while it is being fetched, null once it is current. An answer that
+// was asked for earlier than the one recorded never overrides it, so an update that was
+// overtaken cannot bring back an older build.
+async function readTarget() {
+  const target = await readState('target.json');
+  if (target && typeof target.version === 'string') return target;
+  // The previous layout kept only the list being fetched.
+  const next = await readState('next.json');
+  return next && typeof next.version === 'string' ? { seen: 0, version: next.version, build: next } : null;
+}
+
+async function writeTarget(target) {
+  await writeState('target.json', target);
+}
+
+// A clock set back would leave a recorded time in the future; it then no longer counts.
+function overtaken(target, seen) {
+  return target && target.seen > seen && target.seen <= Date.now();
 }
 
 // The program first, then the pack in the order the page needs it, then the rest.
@@ -74,6 +109,12 @@ async function complete(build) {
   return true;
 }
 
+// Stored whole before the partial copy goes: a worker stopped between the two loses nothing.
+async function keep(url, name, bytes) {
+  await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
+  await (await caches.open(PARTIAL)).delete(url);
+}
+
 // Downloads one file into the store, going on from the bytes a cut attempt left (a server
 // that honours Range answers 206 with the rest; any other answer starts it afresh).
 async function fetchResuming(name, expected) {
@@ -81,10 +122,19 @@ async function fetchResuming(name, expected) {
   const partials = await caches.open(PARTIAL);
   const left = await partials.match(url);
   let have = left ? new Uint8Array(await left.arrayBuffer()) : new Uint8Array(0);
+  // A cut after the last byte leaves the whole file, and no range can follow it: it is kept if
+  // right; a leftover as long or longer that is not right is thrown away.
+  if (expected !== undefined && have.length >= expected) {
+    if (await intact(name, have, expected)) return keep(url, name, have);
+    await partials.delete(url);
+    have = new Uint8Array(0);
+  }
   const headers = have.length ? { Range: 'bytes=' + have.length + '-' } : {};
   const response = await fetch(url, { cache: 'no-store', headers });
   if (response.status === 200) have = new Uint8Array(0);
   else if (response.status !== 206 || !(response.headers.get('Content-Range') || '').startsWith('bytes ' + have.length + '-')) {
+    // The server has no such range of it (416): the next try starts from the first byte.
+    if (have.length) await partials.delete(url);
     throw new Error(name + ': HTTP ' + response.status);
   }
   const chunks = [have];
@@ -108,15 +158,26 @@ async function fetchResuming(name, expected) {
   const bytes = new Uint8Array(got);
   let at = 0;
   for (const c of chunks) { bytes.set(c, at); at += c.length; }
-  await partials.delete(url);
-  if (!(await intact(name, bytes, expected))) throw new Error(name + ' arrived damaged');
-  await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
+  if (!(await intact(name, bytes, expected))) {
+    await partials.delete(url);
+    throw new Error(name + ' arrived damaged');
+  }
+  await keep(url, name, bytes);
 }
 
-// Brings every file of `build` into the store, one after another, then makes it current.
+// Still the build to fetch: nothing newer was named, and it is not current yet.
+async function stillWanted(build) {
+  const target = await readTarget();
+  return Boolean(target && target.version === build.version && target.build);
+}
+
+// Brings every file of `build` into the store, one after another, and makes it current if it
+// is still the newest build named and every file of it is there. An update overtaken by a newer
+// one stops; what it stored is deleted at a later start.
 async function bringIn(build) {
   const files = await caches.open(FILES);
   for (const name of namesOf(build)) {
+    if (!(await stillWanted(build))) return;
     if (await files.match(scoped(name))) continue;
     if (name === 'build.' + build.version + '.json') {
       const text = JSON.stringify(build);
@@ -125,28 +186,65 @@ async function bringIn(build) {
     }
     await fetchResuming(name, build.files[name]);
   }
-  await writeState('current.json', build);
+  await exclusively(async () => {
+    const target = await readTarget();
+    if (!target || target.version !== build.version || !target.build) return;
+    // Checked again where no deletion can interleave: the start after this must find it whole.
+    if (!(await complete(build))) return;
+    await writeState('current.json', build);
+    await writeTarget({ seen: target.seen, version: build.version, build: null });
+  });
 }
 
-// One update at a time; a start while one runs joins it.
+const VERSION = /^[0-9a-f]{16}$/;
+
+// A build list as the server may send it: only one whose fields are what this worker reads.
+function buildList(value, version) {
+  return value && value.version === version && typeof value.page === 'string' && typeof value.js === 'string' &&
+    typeof value.wasm === 'string' && Array.isArray(value.chunks) && value.files && typeof value.files === 'object';
+}
+
+// One update at a time in this worker; a start while one runs joins it.
 let updating = null;
 function update() {
   if (updating) return updating;
   updating = (async () => {
+    const seen = Date.now();
     // A few bytes say which build the server has; its list is fetched only when it is new.
     const answer = await fetch(scoped('version.json'), { cache: 'no-store' });
     if (!answer.ok) return;
     const { version } = await answer.json();
-    const current = await readState('current.json');
-    if (current && current.version === version) {
-      await writeState('next.json', null);
-      return;
+    if (typeof version !== 'string' || !VERSION.test(version)) return;
+    let next = await exclusively(async () => {
+      const target = await readTarget();
+      if (overtaken(target, seen)) return null;
+      const current = await readState('current.json');
+      if (current && current.version === version) {
+        await writeTarget({ seen, version, build: null });
+        return null;
+      }
+      if (target && target.version === version && target.build) {
+        await writeTarget({ ...target, seen });
+        return target.build;
+      }
+      return undefined;
+    });
+    if (next === null) return;
+    if (next === undefined) {
+      const listing = await fetch(scoped('build.' + version + '.json'), { cache: 'no-store' });
+      if (!listing.ok) return;
+      const list = await listing.json();
+      if (!buildList(list, version)) return;
+      next = await exclusively(async () => {
+        const target = await readTarget();
+        if (overtaken(target, seen)) return null;
+        const current = await readState('current.json');
+        if (current && current.version === version) return null;
+        await writeTarget({ seen, version, build: list });
+        return list;
+      });
+      if (!next) return;
     }
-    const listing = await fetch(scoped('build.' + version + '.json'), { cache: 'no-store' });
-    if (!listing.ok) return;
-    const next = await listing.json();
-    if (next.version !== version) return;
-    await writeState('next.json', next);
     await bringIn(next);
   })().catch(() => {}).finally(() => { updating = null; });
   return updating;
@@ -155,13 +253,18 @@ function update() {
 // Which build each open tab plays, by client id: a tab started before an update took over
 // still loads its own build's chunks, so those stay while it is open. Kept in the store, as the
 // browser stops an idle worker and its memory with it.
+// A record { version, at, running } is written when the start is answered, before the tab
+// exists, and marked running once its page asks for its files. The browser lists a tab only
+// once its page runs, so a tab not yet running counts as open for a while.
 const RUNS = 'runs/';
+const STARTING_MS = 15000;
 
-async function noteRun(clientId, version) {
+async function noteRun(clientId, version, running) {
   if (!clientId) return;
   const key = RUNS + clientId;
   const known = await readState(key);
-  if (known !== version) await writeState(key, version);
+  if (known && known.version === version && (known.running || !running)) return;
+  await writeState(key, { version, at: Date.now(), running });
 }
 
 // The builds the open tabs play; records of closed tabs are dropped on the way.
@@ -169,12 +272,15 @@ async function buildsInPlay() {
   const state = await caches.open(STATE);
   const open = new Set((await self.clients.matchAll({ type: 'all', includeUncontrolled: true })).map((c) => c.id));
   const versions = new Set();
+  const now = Date.now();
   for (const request of await state.keys()) {
     const key = new URL(request.url).pathname.split('/').slice(-2).join('/');
     if (!key.startsWith(RUNS)) continue;
-    if (!open.has(key.slice(RUNS.length))) { await state.delete(request); continue; }
-    const version = await (await state.match(request)).json().catch(() => null);
-    if (typeof version === 'string') versions.add(version);
+    let run = await (await state.match(request)).json().catch(() => null);
+    if (typeof run === 'string') run = { version: run, at: 0, running: true };  // the previous layout
+    const starting = run && !run.running && now - run.at >= 0 && now - run.at < STARTING_MS;
+    if (!run || (!open.has(key.slice(RUNS.length)) && !starting)) { await state.delete(request); continue; }
+    if (typeof run.version === 'string') versions.add(run.version);
   }
   return versions;
 }
@@ -184,8 +290,8 @@ async function buildsInPlay() {
 async function tidy() {
   const current = await readState('current.json');
   if (!current) return;
-  const next = await readState('next.json');
-  const builds = [current, ...(next ? [next] : [])];
+  const target = await readTarget();
+  const builds = [current, ...(target && target.build ? [target.build] : [])];
   const files = await caches.open(FILES);
   for (const version of await buildsInPlay()) {
     if (builds.some((b) => b.version === version)) continue;
@@ -200,26 +306,42 @@ async function tidy() {
     for (const request of await cache.keys()) if (!wanted.has(request.url)) await cache.delete(request);
   }
   for (const name of OLD_CACHES) await caches.delete(name);
+  await (await caches.open(STATE)).delete('next.json');
 }
 
 // The first visit's build (the page came from the network, before this worker existed)
-// becomes current once the page has brought in all of it; the worker then fetches what the
-// page itself never asks for (its own page's copy, the manifest, the icons), after the game's
-// own files so as not to slow them down.
-async function adoptFirst() {
+// becomes current once the page has brought in all of it. The page keeps what it fetched
+// before this worker took charge, its build list among them; the worker then fetches what the
+// page itself never asks for (its own page's copy, the manifest, the icons), and anything a
+// race left out, after the game's own files so as not to slow them down.
+async function adoptFirst(version) {
+  if (typeof version === 'string' && VERSION.test(version)) {
+    const list = await kept(scoped('build.' + version + '.json'));
+    const build = list ? await list.json().catch(() => null) : null;
+    if (buildList(build, version)) {
+      await exclusively(async () => {
+        if (!(await readState('current.json'))) await writeState('first.json', build);
+      });
+    }
+  }
   if (await readState('current.json')) return;
   const build = await readState('first.json');
   if (!build) return;
   const files = await caches.open(FILES);
-  for (const name of [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))]) {
+  const last = [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))];
+  const names = namesOf(build).filter((n) => !last.includes(n) && !n.startsWith('build.'));
+  for (const name of [...names, ...last]) {
     if (!(await files.match(scoped(name)))) await fetchResuming(name, build.files[name]).catch(() => {});
   }
 }
 
-async function promoteFirst() {
-  if (await readState('current.json')) return;
-  const build = await readState('first.json');
-  if (build && (await complete(build))) await writeState('current.json', build);
+// Only where no build is current: a newer one made current meanwhile stays.
+function promoteFirst() {
+  return exclusively(async () => {
+    if (await readState('current.json')) return;
+    const build = await readState('first.json');
+    if (build && (await complete(build))) await writeState('current.json', build);
+  });
 }
 
 // A picture a child understands, for a start with nothing kept and no connection: a cloud
@@ -235,10 +357,16 @@ button{background:none;border:0;padding:0;cursor:pointer}</style></head><body>
 <path d="M160 224l-2 24-22-6z" fill="#fff"/></svg></button></body></html>`;
 
 async function answerStart(event) {
-  const current = await readState('current.json');
-  const page = current ? await kept(scoped(current.page)) : null;
+  // The build is chosen and the new tab noted as playing it in one step: files a tidy deletes
+  // after a newer build took over are never this tab's.
+  const page = await exclusively(async () => {
+    const current = await readState('current.json');
+    const copy = current ? await kept(scoped(current.page)) : null;
+    if (copy) await noteRun(event.resultingClientId, current.version, false);
+    return copy;
+  });
   if (page) {
-    event.waitUntil(tidy().then(update).catch(() => {}));
+    event.waitUntil(exclusively(tidy).then(update).catch(() => {}));
     return new Response(page.body, { headers: { 'Content-Type': 'text/html; charset=utf-8' } });
   }
   try {
@@ -265,7 +393,9 @@ async function answerFile(event, url) {
       await (await caches.open(FILES)).put(url, new Response(bytes, { headers: { 'Content-Type': typeOf(name) } }));
       if (name.startsWith('build.')) {
         const build = JSON.parse(new TextDecoder().decode(bytes));
-        if (!(await readState('current.json'))) await writeState('first.json', build);
+        await exclusively(async () => {
+          if (!(await readState('current.json'))) await writeState('first.json', build);
+        });
       }
       await promoteFirst();
     })().catch(() => {}));
@@ -280,18 +410,20 @@ self.addEventListener('fetch', (event) => {
   const path = url.pathname;
   if (CONTENT.test(path)) {
     const listed = /\/build\.([0-9a-f]{16})\.json$/.exec(path);
-    if (listed) event.waitUntil(noteRun(event.clientId, listed[1]).catch(() => {}));
+    if (listed) event.waitUntil(noteRun(event.clientId, listed[1], true).catch(() => {}));
     event.respondWith(answerFile(event, url.origin + path));
   }
   else if (request.mode === 'navigate' || path.endsWith('/index.html')) event.respondWith(answerStart(event));
 });
 
 // The page asks for a check when the connection comes back, says which build it plays, and
-// says when it has the whole pack of a first visit.
+// says when it has the whole pack of a first visit (and which build that is).
 self.addEventListener('message', (event) => {
   if (event.data === 'update') event.waitUntil(update());
   else if (event.data && typeof event.data.playing === 'string' && /^[0-9a-f]{16}$/.test(event.data.playing)) {
-    event.waitUntil(noteRun(event.source && event.source.id, event.data.playing).catch(() => {}));
+    event.waitUntil(noteRun(event.source && event.source.id, event.data.playing, true).catch(() => {}));
   }
-  else if (event.data === 'adopt') event.waitUntil(adoptFirst().then(promoteFirst).catch(() => {}));
+  else if (event.data === 'adopt' || (event.data && typeof event.data.adopt === 'string')) {
+    event.waitUntil(adoptFirst(event.data.adopt).then(promoteFirst).catch(() => {}));
+  }
 });
