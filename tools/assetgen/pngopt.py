@@ -16,9 +16,10 @@ import numpy as np
 # The largest change allowed on any pixel, on 0..255 alpha-weighted (premultiplied) RGB and on
 # alpha: about 6 %, below what shows on these flat cartoon colours and soft gradients.
 MAX_CHANNEL_DIFF = 16
-# The dithered palette: no pixel beyond 32 (about 12 %), and at most one pixel in 10,000
-# beyond MAX_CHANNEL_DIFF.
-MAX_DITHERED_DIFF = 32
+# The dithered palette: no pixel beyond 48 (about 19 %), and at most one pixel in 10,000
+# beyond MAX_CHANNEL_DIFF. At 32 the splash, a full screen of soft gradients, was kept whole
+# (109 KB, 59 KB more of every first visit) for a few dozen rim pixels of one small star.
+MAX_DITHERED_DIFF = 48
 MAX_DITHERED_SHARE = 1e-4
 TOOLS = {"pngquant": "pngquant", "optipng": "optipng"}   # command -> Debian package
 # Fixed settings, one thread: the same input gives the same bytes on every run and machine.

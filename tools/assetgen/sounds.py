@@ -19,9 +19,9 @@ VOICE_LIMIT = 2.7            # seconds of audio per voice line; MP3 framing adds
 # whatever the average, so decoders trim the encoder padding and loops stay gapless (a CBR
 # frame at these rates is too small for the tag). At 32 kbps lame keeps what lies below
 # 8.3 kHz: the whole voice but the top of its hiss, and the body of every effect; the title
-# tune keeps up to 10.4 kHz for its bells.
+# tune keeps up to 10.4 kHz for its bells, which lame still does at 36 kbps.
 KBPS = 32
-MUSIC_KBPS = 40
+MUSIC_KBPS = 36
 # Tool loops sit under the voice lines that start with them: about half the voices' level.
 LOOP_RMS = 0.13
 TOOLS = {"flite": "flite", "sox": "sox", "lame": "lame"}   # command -> Debian package

@@ -40,6 +40,27 @@ def digest(data):
     return hashlib.sha256(data).hexdigest()[:16]
 
 
+def without_comments(text):
+    """The page's and worker's source without comments and indentation: every
+    first visit fetches the page twice (its address and its content name) and the worker once,
+    and the comments are a third of them. Lines inside a template literal stay as they are."""
+    out, in_template = [], False
+    for line in text.split("\n"):
+        bare = line.strip()
+        if not in_template:
+            if bare.startswith("//") or (bare.startswith("<!--") and bare.endswith("-->")) or not bare:
+                continue
+            line = bare
+            # A comment after code ("x = 1;  // why"), where no quote is left open before it.
+            at = line.find("  // ")
+            if at > 0 and all(line[:at].count(q) % 2 == 0 for q in "'\"`"):
+                line = line[:at]
+        out.append(line)
+        if line.count("`") % 2:
+            in_template = not in_template
+    return "\n".join(out) + "\n"
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -255,8 +276,8 @@ def main(argv=None):
     }
     manifest_name = serve("manifest", "webmanifest", (json.dumps(manifest, indent=1) + "\n").encode())
 
-    worker = read(os.path.join(args.page, "sw.js"))
-    template = read(os.path.join(args.page, "index.html")).decode("utf-8")
+    worker = without_comments(read(os.path.join(args.page, "sw.js")).decode("utf-8")).encode("utf-8")
+    template = without_comments(read(os.path.join(args.page, "index.html")).decode("utf-8"))
     version = hashlib.sha256()
     version.update(template.encode() + b"\0" + worker + b"\0")
     for name in sorted(served):
