@@ -126,6 +126,10 @@ void checkLazyLoad(const std::uint8_t* data, std::size_t size, const tiplow::Tex
     TIPLOW_FUZZ_CHECK(texture->releasePixels());
     TIPLOW_FUZZ_CHECK(texture->residentBytes() == 0);
     TIPLOW_FUZZ_CHECK(texture->pixels() == first);
+    // Decoded ahead a few rows at a time, as the browser does between frames: the same texels.
+    TIPLOW_FUZZ_CHECK(texture->releasePixels());
+    for (int steps = 0; !texture->decodeStep(3); ++steps) TIPLOW_FUZZ_CHECK(steps <= headerHeight);
+    TIPLOW_FUZZ_CHECK(texture->pixels() == first);
 }
 
 }  // namespace
