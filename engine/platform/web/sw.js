@@ -310,27 +310,15 @@ async function tidy() {
 }
 
 // The first visit's build (the page came from the network, before this worker existed)
-// becomes current once the page has brought in all of it. The page keeps what it fetched
-// before this worker took charge, its build list among them; the worker then fetches what the
-// page itself never asks for (its own page's copy, the manifest, the icons), and anything a
-// race left out, after the game's own files so as not to slow them down.
-async function adoptFirst(version) {
-  if (typeof version === 'string' && VERSION.test(version)) {
-    const list = await kept(scoped('build.' + version + '.json'));
-    const build = list ? await list.json().catch(() => null) : null;
-    if (buildList(build, version)) {
-      await exclusively(async () => {
-        if (!(await readState('current.json'))) await writeState('first.json', build);
-      });
-    }
-  }
+// becomes current once the page has brought in all of it; the worker then fetches what the
+// page itself never asks for (its own page's copy, the manifest, the icons), after the game's
+// own files so as not to slow them down.
+async function adoptFirst() {
   if (await readState('current.json')) return;
   const build = await readState('first.json');
   if (!build) return;
   const files = await caches.open(FILES);
-  const last = [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))];
-  const names = namesOf(build).filter((n) => !last.includes(n) && !n.startsWith('build.'));
-  for (const name of [...names, ...last]) {
+  for (const name of [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))]) {
     if (!(await files.match(scoped(name)))) await fetchResuming(name, build.files[name]).catch(() => {});
   }
 }
@@ -417,13 +405,11 @@ self.addEventListener('fetch', (event) => {
 });
 
 // The page asks for a check when the connection comes back, says which build it plays, and
-// says when it has the whole pack of a first visit (and which build that is).
+// says when it has the whole pack of a first visit.
 self.addEventListener('message', (event) => {
   if (event.data === 'update') event.waitUntil(update());
   else if (event.data && typeof event.data.playing === 'string' && /^[0-9a-f]{16}$/.test(event.data.playing)) {
     event.waitUntil(noteRun(event.source && event.source.id, event.data.playing, true).catch(() => {}));
   }
-  else if (event.data === 'adopt' || (event.data && typeof event.data.adopt === 'string')) {
-    event.waitUntil(adoptFirst(event.data.adopt).then(promoteFirst).catch(() => {}));
-  }
+  else if (event.data === 'adopt') event.waitUntil(adoptFirst().then(promoteFirst).catch(() => {}));
 });
