@@ -95,13 +95,17 @@ async function openBook(page) {
   return waitForEvent(page, { ev: 'book_open' }, from);
 }
 
-// One finger held on a design point for `ms`.
+// One finger held on the gate's hand for at least `ms`, and on until the dots show: the hold
+// counts the game's time, which a loaded machine runs behind the wall clock (frames are capped
+// at 0.1 s).
 async function hold(page, point, ms) {
   const cdp = await page.context().newCDPSession(page);
   const p = await designToPage(page, ...point);
   const touch = [{ x: p.x, y: p.y, id: 7, radiusX: 1, radiusY: 1, force: 1 }];
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touch });
   await page.waitForTimeout(ms);
+  const deadline = Date.now() + SLOW;
+  while ((await overlay(page)).gate !== 2 && Date.now() < deadline) await page.waitForTimeout(250);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
 }
@@ -263,9 +267,16 @@ describe('camera and look-book', { concurrency: false }, () => {
     await enter(a.page, 'spa');
     await enter(b.page, 'makeup');
     const [stateA, stateB] = [await overlay(a.page), await overlay(b.page)];
+    // Both windows photograph at the same moment each round; the next round waits for both
+    // photos (a tap while the last photo is still being kept takes none).
+    const photos = async (page) => (await events(page)).filter((e) => e.ev === 'photo').length;
     for (let round = 0; round < 3; ++round) {
       await Promise.all([tap(a.page, ...stateA.camera), tap(b.page, ...stateB.camera)]);
-      await a.page.waitForTimeout(400);
+      await Promise.all([a.page, b.page].map(async (page) => {
+        const deadline = Date.now() + SLOW;
+        while ((await photos(page)) < round + 1 && Date.now() < deadline) await page.waitForTimeout(100);
+        await page.evaluate(() => window.tiplowLooks.idle());
+      }));
     }
     await Promise.all([a.page.evaluate(() => window.tiplowLooks.idle()), b.page.evaluate(() => window.tiplowLooks.idle())]);
     assert.equal((await events(a.page)).filter((e) => e.ev === 'photo').length, 3);
