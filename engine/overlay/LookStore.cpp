@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/DurableFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Texture.h"
 #include "engine/overlay/LookBook.h"
@@ -22,27 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTemporaryPrefix = ".look-";
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t left) {
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= std::size_t(written);
-    }
-    return true;
-}
-
-// Without it a rename can be lost in a power cut even though the file's data was synced.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeDurably(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -50,18 +30,7 @@ bool writeDurably(const std::string& folder, const std::string& name, const std:
     const std::string temporary =
         (fs::path(folder) / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + ".tmp")).string();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        const int saved = errno;
-        ::unlink(temporary.c_str());
-        errno = saved;
-        return false;
-    }
-    syncFolder(folder);
-    return true;
+    return fd >= 0 && commitDurably(fd, temporary, target, bytes.data(), bytes.size());
 }
 
 // A temporary file of a write still going on in another running game (".look-<pid>.tmp"):

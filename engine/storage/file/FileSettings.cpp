@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/core/DurableFile.h"
 #include "engine/core/Log.h"
 
 namespace tiplow {
@@ -144,21 +145,6 @@ bool readEntry(const json& entry, std::string& key, MemorySettings::Value& value
         return true;
     }
     return false;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // 0 on success, else the errno of the failure; ENOENT when there is no file.
@@ -326,28 +312,9 @@ bool FileSettings::writeAtomically(const std::string& text) const {
         logf("settings: cannot write %s: %s", path_.c_str(), std::strerror(errno));
         return false;
     }
-    // The data must be on disk before the rename makes it the file, or a power cut could
-    // leave the new name pointing at an empty file.
-    bool done = writeAll(fd, text) && ::fsync(fd) == 0;
-    int error = done ? 0 : errno;
-    if (::close(fd) != 0 && done) {
-        done = false;
-        error = errno;
-    }
-    if (done && ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        done = false;
-        error = errno;
-    }
-    if (!done) {
-        ::unlink(temporary.c_str());
-        logf("settings: cannot write %s: %s", path_.c_str(), std::strerror(error));
+    if (!commitDurably(fd, temporary, path_, text.data(), text.size())) {
+        logf("settings: cannot write %s: %s", path_.c_str(), std::strerror(errno));
         return false;
-    }
-    // Makes the rename itself durable.
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
     }
     return true;
 }
