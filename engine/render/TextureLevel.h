@@ -15,7 +15,7 @@ namespace tiplow {
 // Texels a frame pixel that a quad may span on either axis before it samples a smaller copy.
 // Halving happens only above this: a copy that would be magnified gains no detail.
 inline constexpr float kMaxTexelsPerPixel = 2.0f;
-// Halvings at most: a 1024-texel side drawn 8 pixels wide.
+// Halvings at most: enough for 256 texels a pixel (a 1024-texel side drawn 4 pixels wide).
 inline constexpr int kMaxHalvings = 7;
 
 // The quad as it is drawn, `scaleX` x `scaleY` frame pixels a window point: on the copy of its
