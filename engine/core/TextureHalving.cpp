@@ -23,22 +23,30 @@ std::vector<std::uint8_t> halveTexels(const std::uint8_t* texels, int width, int
         const int t = x * a + 128;
         return (t + (t >> 8)) >> 8;
     };
+    // A texel of the image, or null outside the box (where every texel is transparent).
+    auto at = [&](int x, int y) -> const std::uint8_t* {
+        if (x < box.x || y < box.y || x >= box.x + box.w || y >= box.y + box.h) return nullptr;
+        return texels + (std::size_t(y - box.y) * std::size_t(box.w) + std::size_t(x - box.x)) * 4;
+    };
     std::uint8_t* dst = out.data();
     for (int oy = outBox.y; oy < outBox.y + outBox.h; ++oy) {
-        // The two rows stood for, the second clamped to the image's last one.
-        const int rows[2] = {2 * oy, std::min(2 * oy + 1, height - 1)};
+        // The two rows stood for, the second clamped to the image's last one; likewise columns.
+        const int y0 = 2 * oy, y1 = std::min(2 * oy + 1, height - 1);
         for (int ox = outBox.x; ox < outBox.x + outBox.w; ++ox, dst += 4) {
-            const int cols[2] = {2 * ox, std::min(2 * ox + 1, width - 1)};
+            const int x0 = 2 * ox, x1 = std::min(2 * ox + 1, width - 1);
+            const std::uint8_t* p[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
+            if (p[0] && p[1] && p[2] && p[3] && (p[0][3] & p[1][3] & p[2][3] & p[3][3]) == 255) {
+                // Opaque: premultiplied is straight, and so is the average (most texels of most art).
+                for (int c = 0; c < 3; ++c) dst[c] = std::uint8_t((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+                dst[3] = 255;
+                continue;
+            }
             int sum[4] = {0, 0, 0, 0};
-            for (const int y : rows)
-                for (const int x : cols) {
-                    if (x < box.x || y < box.y || x >= box.x + box.w || y >= box.y + box.h) continue;
-                    const std::uint8_t* p =
-                        texels + (std::size_t(y - box.y) * std::size_t(box.w) + std::size_t(x - box.x)) * 4;
-                    const int a = p[3];
-                    for (int c = 0; c < 3; ++c) sum[c] += times(p[c], a);
-                    sum[3] += a;
-                }
+            for (const std::uint8_t* q : p) {
+                if (!q || q[3] == 0) continue;
+                for (int c = 0; c < 3; ++c) sum[c] += times(q[c], q[3]);
+                sum[3] += q[3];
+            }
             const int a = (sum[3] + 2) / 4;
             if (a == 0) continue;
             dst[3] = std::uint8_t(a);
