@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TextureDecoder.h"
+#include "engine/core/TextureHalving.h"
 
 namespace {
 
@@ -125,6 +126,11 @@ bool Texture::decodeStep(int rows) const {
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
     if (!released_) return rgba_;
+    if (halvedFrom_) {
+        rgba_ = halvedFrom_->halvedTexels(box_);
+        released_ = false;
+        return rgba_;
+    }
     if (decoding_) {
         while (decoding_->status() == TextureDecoder::Status::Working) decoding_->step(1 << 20);
         const bool done = decoding_->status() == TextureDecoder::Status::Done;
@@ -173,7 +179,7 @@ RefPtr<Texture> Texture::fromFile(std::string name, std::string path, int width,
 }
 
 std::vector<std::uint8_t> Texture::takePixels() const {
-    if (source_.empty()) return pixels();
+    if (!canReadAgain()) return pixels();
     static_cast<void>(pixels());  // decoded now if it was not yet
     std::vector<std::uint8_t> out;
     out.swap(rgba_);
@@ -183,10 +189,36 @@ std::vector<std::uint8_t> Texture::takePixels() const {
 
 bool Texture::releasePixels() const {
     decoding_.reset();
-    if (source_.empty() || released_) return !source_.empty();
+    if (!canReadAgain() || released_) return canReadAgain();
     std::vector<std::uint8_t>().swap(rgba_);
     released_ = true;
     return true;
+}
+
+const Texture& Texture::halved() const {
+    if (width_ <= 1 && height_ <= 1) return *this;
+    if (!halved_) {
+        RefPtr<Texture> half = makeRef<Texture>(name_ + " (halved)", halvedSide(width_), halvedSide(height_),
+                                                std::vector<std::uint8_t>(), placeholder_);
+        half->box_ = halvedBox(box_, width_, height_);
+        // One rectangle, the box: what lies outside the image's rectangles inside it is
+        // transparent, and art this small costs few pixels either way.
+        half->visible_.clear();
+        if (!half->box_.empty()) half->visible_.push_back(half->box_);
+        half->halvedFrom_ = this;
+        half->released_ = true;
+        halved_ = std::move(half);
+    }
+    return *halved_;
+}
+
+std::vector<std::uint8_t> Texture::halvedTexels(const TexelRect& outBox) const {
+    // Pixels this texture had let go (the GPU holds them) are let go again once halved; a
+    // decode under way ahead of the first draw is kept.
+    const bool keep = !released_ || decoding_;
+    std::vector<std::uint8_t> out = halveTexels(pixels().data(), width_, height_, box_, outBox);
+    if (!keep) releasePixels();
+    return out;
 }
 
 namespace {

@@ -66,10 +66,18 @@ public:
     // true once they are resident. pixels() finishes whatever is left.
     bool decodeStep(int rows) const;
     // Bytes of the CPU copy now held.
-    [[nodiscard]] std::size_t residentBytes() const { return released_ ? 0 : rgba_.capacity(); }
+    [[nodiscard]] std::size_t residentBytes() const {
+        return (released_ ? 0 : rgba_.capacity()) + (halved_ ? halved_->residentBytes() : 0);
+    }
 
     // Opaque per-renderer data (a GPU texture handle); released with the texture.
     mutable std::shared_ptr<void> rendererData;
+
+    // The image halved (each side halved, rounded up), each texel the average of the two by two
+    // it stands for, taken premultiplied: what a renderer samples for art drawn far below its
+    // size. Made when first asked for, its pixels when first read (and, once let go, made again
+    // from this texture's); it lives as long as this texture. A 1 x 1 image is its own half.
+    [[nodiscard]] const Texture& halved() const;
 
     // An image of the file at `path` whose pixels are decoded when first asked for.
     static RefPtr<Texture> fromFile(std::string name, std::string path, int width, int height);
@@ -90,6 +98,12 @@ private:
     std::string source_;
     mutable bool released_ = false;
     mutable std::unique_ptr<TextureDecoder> decoding_;  // a decode begun by decodeStep()
+
+    mutable RefPtr<Texture> halved_;
+    // Of a halved copy: the texture it halves (its owner), to make its pixels again from.
+    const Texture* halvedFrom_ = nullptr;
+    [[nodiscard]] bool canReadAgain() const { return !source_.empty() || halvedFrom_; }
+    [[nodiscard]] std::vector<std::uint8_t> halvedTexels(const TexelRect& outBox) const;
 };
 
 // The visible rectangles a PNG carries in its "opAq" chunk (written by the pack's generator):

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Texture.h"
+#include "engine/render/TextureLevel.h"
 
 namespace tiplow {
 
@@ -309,8 +310,10 @@ void GLRenderer::popClip() {
     if (clips_.size() > 1) clips_.pop_back();
 }
 
-void GLRenderer::drawQuad(const Quad& quad) {
+void GLRenderer::drawQuad(const Quad& given) {
     if (!inFrame_) return;
+    // Art drawn far below its size samples a smaller copy of itself.
+    const Quad quad = atDrawnSize(given, scaleX_, scaleY_);
     const Texture* tex = quad.texture;
     if (!tex || tex->width() <= 0 || tex->height() <= 0) {
         ++stats_.culled;

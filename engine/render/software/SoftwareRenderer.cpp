@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Texture.h"
+#include "engine/render/TextureLevel.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -95,7 +96,9 @@ void SoftwareRenderer::popClip() {
     if (clips_.size() > 1) clips_.pop_back();
 }
 
-void SoftwareRenderer::drawQuad(const Quad& quad) {
+void SoftwareRenderer::drawQuad(const Quad& given) {
+    // Art drawn far below its size samples a smaller copy of itself.
+    const Quad quad = atDrawnSize(given, scaleX_, scaleY_);
     const Texture* tex = quad.texture;
     if (!tex || tex->width() <= 0 || tex->height() <= 0 || pixels_.empty()) return;
 

@@ -145,18 +145,19 @@ TEST_F(GLRendererTest, DrawsTrimmedImagesAsTheSoftwareRendererDrawsWholeOnes) {
 TEST_F(GLRendererTest, CountsDrawCallsQuadsSwitchesAndCulledQuads) {
     drawFixture(*gl_);
     const RenderStats s = gl_->lastFrameStats();
-    // 7 quads on screen, the last one culled. Runs: background; the wide strip (a texture of
-    // its own); rotated and translucent (one atlas page, one blend); additive; the sub-image
-    // (alpha again); the clipped one.
+    // 7 quads on screen, the last one culled. Runs: background, the wide strip (drawn at a fifth
+    // of its size, from a copy small enough for the atlas page), rotated and translucent (one
+    // page, one blend); additive; the sub-image (alpha again); the clipped one.
     EXPECT_EQ(s.quads, 7u);
     EXPECT_EQ(s.culled, 1u);
-    EXPECT_EQ(s.drawCalls, 6u);
+    EXPECT_EQ(s.drawCalls, 4u);
     EXPECT_EQ(s.uploads, 3u);
 }
 
 struct BatchCase {
     const char* name;
-    // Texture (0 and 1: small images, sharing an atlas page; 2: a texture of its own),
+    // Texture (0 and 1: small images, sharing an atlas page; 2: a texture of its own, drawn a
+    // texel a pixel so that it is not swapped for a smaller copy),
     // additive blend, clipped, for each quad in order.
     std::vector<std::tuple<int, bool, bool>> quads;
     std::size_t drawCalls;
@@ -179,7 +180,8 @@ TEST_P(GLBatchingTest, GroupsConsecutiveQuadsThatShareTextureBlendAndClip) {
             else gl_->popClip();
             clipped = clip;
         }
-        gl_->drawQuad(quad(textures[t], {50, 50}, {10, 10}, 0, {}, additive ? BlendFunc::additive() : BlendFunc{}));
+        const Rect uv = t == 2 ? Rect{0, 0, 7.5f / 600, 1} : Rect{0, 0, 1, 1};
+        gl_->drawQuad(quad(textures[t], {50, 50}, {10, 10}, 0, {}, additive ? BlendFunc::additive() : BlendFunc{}, uv));
     }
     gl_->end();
     EXPECT_EQ(gl_->lastFrameStats().drawCalls, c.drawCalls);
