@@ -259,7 +259,7 @@ describe('web build', { concurrency: false }, () => {
 
   test('a broken image in the pack shows as a placeholder and the game plays on', async () => {
     const context = await phoneContext(browser);
-    // Spoils one file of the loaded pack before the game starts.
+    // Spoils one file of the pack as the page writes it, whenever its part arrives.
     await context.addInitScript((name) => {
       let module;
       Object.defineProperty(window, 'Module', {
@@ -270,7 +270,8 @@ describe('web build', { concurrency: false }, () => {
             m.spoiled = true;
             const ready = m.onRuntimeInitialized;
             m.onRuntimeInitialized = () => {
-              m.FS.writeFile('/assets/' + name, 'not a png');
+              const write = m.FS.writeFile;
+              m.FS.writeFile = (path, data, ...rest) => write(path, path === '/assets/' + name ? 'not a png' : data, ...rest);
               if (ready) ready();
             };
           }
