@@ -328,7 +328,8 @@ describe('web build', { concurrency: false }, () => {
       const original = buildOf(site);
       const first = await visit(context, original.version);
       const names = gameFiles(first.sent).map((s) => s.path).sort();
-      assert.equal(names.length, 2 + original.chunks.length, JSON.stringify(first.sent));
+      // The program's two files, the page's script and every chunk of the pack.
+      assert.equal(names.length, 3 + original.chunks.length, JSON.stringify(first.sent));
       assert.equal(new Set(names).size, names.length, 'no game file twice');
       // A family's first visit stays light: page, worker, program and pack within 4 MB.
       assert.ok(bytes(first.sent) <= 4e6, `the first visit sent ${bytes(first.sent)} bytes`);
