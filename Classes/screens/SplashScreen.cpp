@@ -3,6 +3,7 @@
 
 #include "Classes/common/Navigation.h"
 #include "Classes/common/demoClass.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Sprite.h"
 
 tiplow::RefPtr<tiplow::Scene> SplashScreen::scene() {
@@ -29,4 +30,8 @@ bool SplashScreen::init() {
     return true;
 }
 
-void SplashScreen::RunMyScene() { Navigation::toTitle(); }
+void SplashScreen::RunMyScene() {
+    // A pack that streams may still be bringing the title's art: the splash then stays until it
+    // is in. Where the whole pack is there this runs at once, at 2.0 s.
+    tiplow::Engine::get().whenPartPresent("title", [] { Navigation::toTitle(); });
+}

@@ -5,10 +5,13 @@
 //  - the bytes of a first visit, of a second one, of an update after one image changes and
 //    after the program changes, and what the worker keeps after an update.
 //
-//   node bench/web/first-visit.mjs [WEB_DIR]      (default: build/web/web)
+//   node bench/web/first-visit.mjs [--plain] [WEB_DIR]      (default: build/web/web)
 //
 // The slow link is the test server's: every answer shares one link of that speed, the
-// worker's own downloads included (Chromium's network emulation would not pace those).
+// worker's own downloads included (Chromium's network emulation would not pace those). The
+// server gzips the page, the worker, the program and the lists as a static host set up for a
+// web app does (pictures, sounds and pack parts go as they are); --plain sends every file as
+// it is. Bytes are those on the wire, and the files' own in brackets where they differ.
 import { existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -16,13 +19,17 @@ import { launch, open, phoneContext, tap, waitForEvent, SLOW } from '../../tests
 import { serve } from '../../tests/browser/server.mjs';
 import { buildOf, copySite, restage, storedBytes, waitForKept } from '../../tests/browser/site.mjs';
 
-const webDir = process.argv[2] || 'build/web/web';
+const flags = process.argv.slice(2);
+const compress = !flags.includes('--plain');
+const webDir = flags.find((a) => !a.startsWith('--')) || 'build/web/web';
 if (!existsSync(join(webDir, 'build.json'))) {
   console.error(`first-visit: no web build in ${webDir} (cmake --preset web && cmake --build --preset web)`);
   process.exit(2);
 }
 const PLAY = [261.3, 465.1];
-const bytesOf = (list) => list.reduce((n, s) => n + s.bytes, 0);
+const wire = (list) => list.reduce((n, s) => n + s.bytes, 0);
+const raw = (list) => list.reduce((n, s) => n + (s.raw ?? s.bytes), 0);
+const bytesOf = (list) => (wire(list) === raw(list) ? `${wire(list)}` : `${wire(list)} (${raw(list)})`);
 
 // Opens the page and taps Play about every 50 ms from the moment the title shows: Play works
 // from the tap that the game answers with the button's sound (the chooser follows 0.1 s later,
@@ -30,7 +37,7 @@ const bytesOf = (list) => list.reduce((n, s) => n + s.bytes, 0);
 // the page, so the time is that tap's own, not the end of a wait after it.
 async function timedVisit(browser, bitsPerSecond) {
   const site = copySite(webDir);
-  const server = await serve(site, { bitsPerSecond });
+  const server = await serve(site, { bitsPerSecond, compress });
   const context = await phoneContext(browser);
   try {
     const page = await context.newPage();
@@ -89,7 +96,7 @@ try {
   }
 
   const site = copySite(webDir);
-  const server = await serve(site);
+  const server = await serve(site, { compress });
   const context = await phoneContext(browser);
   try {
     const a = buildOf(site);
@@ -113,4 +120,5 @@ try {
 } finally {
   await browser.close();
 }
+console.log(compress ? 'page, worker, program and lists gzipped' : 'every file as it is');
 for (const line of lines) console.log(line);

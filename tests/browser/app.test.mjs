@@ -1,5 +1,5 @@
 // The page as a phone and tablet app: an activity picked before its art has arrived opens once
-// it has; it installs; it draws at the screen's density; the title's back leaves the page;
+// it has, and the splash waits for the title's; it installs; it draws at the screen's density; the title's back leaves the page;
 // sounds asked for while audio is locked are dropped; a player's page keeps a short log.
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { launch, launchPersistent, mark, open, phoneContext, tap, waitForEvent, SLOW } from './harness.mjs';
+import { events, launch, launchPersistent, mark, open, phoneContext, tap, waitForEvent, SLOW } from './harness.mjs';
 import { serve } from './server.mjs';
 import { buildOf, copySite } from './site.mjs';
 
@@ -66,6 +66,42 @@ describe('the app', { concurrency: false }, () => {
       assert.equal(await page.evaluate(() => document.getElementById('waiting').classList.contains('on')), false);
       const scenes = (await page.evaluate((f) => window.tiplowEvents.slice(f), from)).filter((e) => e.ev === 'scene');
       assert.deepEqual(scenes.map((e) => e.name), ['SpaView'], 'opened once');
+      assert.deepEqual(problems, []);
+    } finally {
+      release();
+      await context.close();
+      await slow.close();
+      rmSync(site, { recursive: true, force: true });
+    }
+  });
+
+  test("the splash stays past its two seconds while the title's art is on its way, then the title follows", async () => {
+    const site = copySite(WEB_DIR);
+    const slow = await serve(site);
+    const build = buildOf(site);
+    const group = (name) => build.groups.find((g) => g.name === name);
+    assert.equal(build.groups[0].name, 'splash', 'the splash alone comes before the first picture');
+    const titleOnly = group('title').chunks.filter((c) => !group('splash').chunks.includes(c)).map((c) => build.chunks[c].file);
+    assert.ok(titleOnly.length > 0);
+    const release = slow.hold(new RegExp('/(' + titleOnly.join('|').replace(/\./g, '\\.') + ')$'));
+    const context = await phoneContext(browser);
+    try {
+      const { page, problems } = await open(context, slow.url);
+      const splash = await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
+      await waitForEvent(page, { ev: 'waiting', part: 'title' });
+      await page.waitForTimeout(1000);
+      assert.equal((await events(page)).filter((e) => e.ev === 'scene').length, 1, 'still the splash');
+      assert.equal(await page.evaluate(() => document.getElementById('waiting').classList.contains('on')), true);
+      release();
+      const title = await waitForEvent(page, { ev: 'scene', name: 'MainView' });
+      assert.ok(title.t - splash.t >= 2.9, `the title came ${title.t - splash.t} s after the splash`);
+      assert.equal(await page.evaluate(() => document.getElementById('waiting').classList.contains('on')), false);
+      // Its pictures are all there: Play leads on as ever.
+      await waitForEvent(page, { ev: 'part_present', part: 'chooser' });
+      await page.waitForTimeout(1500);
+      const from = await mark(page);
+      await tap(page, ...PLAY);
+      await waitForEvent(page, { ev: 'scene', name: 'LevelScreen' }, from);
       assert.deepEqual(problems, []);
     } finally {
       release();

@@ -259,7 +259,7 @@ describe('web build', { concurrency: false }, () => {
 
   test('a broken image in the pack shows as a placeholder and the game plays on', async () => {
     const context = await phoneContext(browser);
-    // Spoils one file of the loaded pack before the game starts.
+    // Spoils one file of the pack as the page writes it, whenever its part arrives.
     await context.addInitScript((name) => {
       let module;
       Object.defineProperty(window, 'Module', {
@@ -270,7 +270,8 @@ describe('web build', { concurrency: false }, () => {
             m.spoiled = true;
             const ready = m.onRuntimeInitialized;
             m.onRuntimeInitialized = () => {
-              m.FS.writeFile('/assets/' + name, 'not a png');
+              const write = m.FS.writeFile;
+              m.FS.writeFile = (path, data, ...rest) => write(path, path === '/assets/' + name ? 'not a png' : data, ...rest);
               if (ready) ready();
             };
           }
@@ -327,7 +328,8 @@ describe('web build', { concurrency: false }, () => {
       const original = buildOf(site);
       const first = await visit(context, original.version);
       const names = gameFiles(first.sent).map((s) => s.path).sort();
-      assert.equal(names.length, 2 + original.chunks.length, JSON.stringify(first.sent));
+      // The program's two files, the page's script and every chunk of the pack.
+      assert.equal(names.length, 3 + original.chunks.length, JSON.stringify(first.sent));
       assert.equal(new Set(names).size, names.length, 'no game file twice');
       // A family's first visit stays light: page, worker, program and pack within 4 MB.
       assert.ok(bytes(first.sent) <= 4e6, `the first visit sent ${bytes(first.sent)} bytes`);

@@ -1,5 +1,5 @@
 """Each activity's group of the browser build's pack (parts.txt) is enough for it: the headless
-runner, given only the title's, the chooser's and that activity's files, opens the activity from
+runner, given only the splash's, the title's, the chooser's and that activity's files, opens it from
 the chooser and plays it with random taps and drags (other seeds than the tracer's) without
 asking for a file it lacks while the activity runs."""
 import json
@@ -24,7 +24,10 @@ with open(listing, encoding="utf-8") as f:
 
 problems = []
 for i, (part, scene, button) in enumerate(trace_parts.ACTIVITIES):
-    files = set(groups["title"]) | set(groups["chooser"]) | set(groups.get(part, []))
+    # The groups the page fetches before any activity's, and this activity's own.
+    files = set(groups.get(part, []))
+    for name in ("splash", "title", "chooser", "title-music"):
+        files |= set(groups[name])
     with tempfile.TemporaryDirectory(prefix="tiplow-parts-") as tmp:
         only = os.path.join(tmp, "pack")
         os.makedirs(only)

@@ -1,5 +1,6 @@
 // A static file server on 127.0.0.1 for the browser tests: serves the web build's folder.
 import { createServer } from 'node:http';
+import { gzipSync } from 'node:zlib';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
 
@@ -24,7 +25,12 @@ const TYPES = {
 // request for the rest of a file is answered 206, as servers that let downloads resume do.
 // With `bitsPerSecond`, every answer shares one link of that speed (a slow connection that
 // the service worker's own requests also cross, unlike the browser's network emulation).
-export async function serve(root, { bitsPerSecond = 0 } = {}) {
+// With `compress`, a whole answer of text, JSON or WebAssembly goes gzipped (zlib's default
+// level) to a browser that accepts it, as a static host set up for a web app does; pictures,
+// sounds and pack parts are compressed already and go as they are, and so does a range. `sent`
+// then counts the bytes on the wire, and `raw` the file's.
+const COMPRESSED = new Set(['.html', '.js', '.mjs', '.json', '.webmanifest', '.wasm']);
+export async function serve(root, { bitsPerSecond = 0, compress = false } = {}) {
   let base = normalize(root + sep);
   const sent = [];
   const started = performance.now();
@@ -32,6 +38,15 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
   const cuts = [];
   const holds = [];
   let dropAll = false;
+  const zipped = new Map();  // file -> { mtimeMs, size, body } of its gzipped copy
+  const gzipped = async (file, body) => {
+    const { mtimeMs, size } = await stat(file);
+    const known = zipped.get(file);
+    if (known && known.mtimeMs === mtimeMs && known.size === size) return known.body;
+    const copy = { mtimeMs, size, body: gzipSync(body) };
+    zipped.set(file, copy);
+    return copy.body;
+  };
   const paced = async (response, body) => {
     const CHUNK = 16384;
     for (let at = 0; at < body.length; at += CHUNK) {
@@ -67,6 +82,13 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
         headers['Content-Range'] = `bytes ${range[1]}-${body.length - 1}/${body.length}`;
         body = body.subarray(Number(range[1]));
       }
+      const raw = body.length;
+      if (compress && status === 200 && COMPRESSED.has(extname(file)) &&
+          /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        body = await gzipped(file, body);
+        headers['Content-Encoding'] = 'gzip';
+        headers['Vary'] = 'Accept-Encoding';
+      }
       headers['Content-Length'] = body.length;
       response.writeHead(status, headers);
       const cut = request.method === 'HEAD' ? null : cuts.find((c) => c.pattern.test(path));
@@ -81,7 +103,8 @@ export async function serve(root, { bitsPerSecond = 0 } = {}) {
       if (request.method === 'HEAD') response.end();
       else if (bitsPerSecond > 0) await paced(response, body);
       else response.end(body);
-      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length, status, ms: Math.round(performance.now() - started) });
+      sent.push({ path, bytes: request.method === 'HEAD' ? 0 : body.length, raw: request.method === 'HEAD' ? 0 : raw,
+                  status, ms: Math.round(performance.now() - started) });
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' });
       response.end('not found');

@@ -415,7 +415,7 @@ bool WebPlatform::start(std::unique_ptr<Application> app) {
     thePlatform = this;
     // The page may have mounted the chooser's chunks before the program ran.
     chooserPresent_ = tiplowPagePartPresent("chooser") != 0;
-    // What is in the pack at start (the splash and the title) is decoded ahead.
+    // What is in the pack at start (the splash's picture) is decoded ahead.
     decodeAheadArrived();
     pollInput();
     app_ = std::move(app);
@@ -564,8 +564,8 @@ bool WebPlatform::prepareAhead(const std::function<bool()>& moreTime) {
 }
 
 void WebPlatform::decodeAheadArrived() {
-    // Only the title's and the chooser's: the activities' art is many times more, and held
-    // decoded it would sit in memory until the activity is opened.
+    // Only the splash's, the title's and the chooser's: the activities' art is many times more,
+    // and held decoded it would sit in memory until the activity is opened.
     std::error_code error;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(kPackFolder, error)) {
@@ -580,10 +580,9 @@ void WebPlatform::decodeAheadArrived() {
 void WebPlatform::partPresent(const std::string& part) {
     sink_.emit({{"ev", "part_present"}, {"part", part}});
     if (webSound_ != nullptr) webSound_->filesArrived();
-    if (part == "chooser") {
-        chooserPresent_ = true;
-        decodeAheadArrived();
-    }
+    // The title's and the chooser's pictures are decoded ahead of their first frames.
+    if (part == "title" || part == "chooser") decodeAheadArrived();
+    if (part == "chooser") chooserPresent_ = true;
     if (!waitingFor_.empty() && part == waitingFor_) waitingOver_ = true;
 }
 

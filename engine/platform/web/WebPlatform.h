@@ -73,7 +73,8 @@ public:
     // The page has written every chunk of a group of the pack ("chooser", "activity-2") into
     // the file system. Until the chooser's is in, the splash and title play but take no input
     // (a touch shows the waiting animation instead), so the game never asks for a file not yet
-    // there; an activity asked for before its group is in opens when it arrives.
+    // there; an activity asked for before its group is in opens when it arrives, and the title
+    // follows a splash that has shown its time once the title's group is in.
     void partPresent(const std::string& part);
     // Engine::whenPartPresent, for a pack that streams.
     void waitForPart(const std::string& part, std::function<void()> then);

@@ -5,6 +5,7 @@ only downloads what changed:
   index.html, sw.js, build.json     entry points: the current page, its worker, the build's list
   version.json                      the current build's version, which a kept game asks for
   page.<h>.html                     the same page under its content name (what the worker keeps)
+  page.<h>.js                       the page's script past its first paint (index.html loads it)
   build.<version>.json              the build's list under its version (what the page reads)
   tiplow.<h>.js / .wasm             the program
   p.<h>.data                        the pack in small parts (chunks), grouped by screen
@@ -277,6 +278,7 @@ def main(argv=None):
     manifest_name = serve("manifest", "webmanifest", (json.dumps(manifest, indent=1) + "\n").encode())
 
     worker = without_comments(read(os.path.join(args.page, "sw.js")).decode("utf-8")).encode("utf-8")
+    script = serve("page", "js", without_comments(read(os.path.join(args.page, "page.js")).decode("utf-8")).encode("utf-8"))
     template = without_comments(read(os.path.join(args.page, "index.html")).decode("utf-8"))
     version = hashlib.sha256()
     version.update(template.encode() + b"\0" + worker + b"\0")
@@ -285,7 +287,7 @@ def main(argv=None):
     version = version.hexdigest()[:16]
     page = (template.replace("@BUILD@", version).replace("@MANIFEST@", manifest_name)
             .replace("@FAVICON@", icon_names["favicon-32"]).replace("@APPLE_ICON@", icon_names["apple-180"])
-            .replace("@THEME@", THEME).encode("utf-8"))
+            .replace("@THEME@", THEME).replace("@SCRIPT@", script).encode("utf-8"))
     page_name = serve("page", "html", page)
 
     build = {"version": version, "page": page_name, "js": js, "wasm": wasm,

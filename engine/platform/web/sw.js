@@ -318,7 +318,9 @@ async function adoptFirst() {
   const build = await readState('first.json');
   if (!build) return;
   const files = await caches.open(FILES);
-  for (const name of [build.page, build.manifest, ...Object.keys(build.files).filter((n) => n.startsWith('icon-'))]) {
+  // Its script too, should the worker have taken charge too late to keep it on its way.
+  const pageFiles = Object.keys(build.files).filter((n) => n.startsWith('icon-') || n.startsWith('page.'));
+  for (const name of [build.page, build.manifest, ...pageFiles]) {
     if (!(await files.match(scoped(name)))) await fetchResuming(name, build.files[name]).catch(() => {});
   }
 }

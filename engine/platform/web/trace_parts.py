@@ -24,7 +24,7 @@ ACTIVITIES = [
     ("activity-4", "DressUpView", (384, 212)),
 ]
 PLAY = (262, 464)
-SCREENS = {"SplashScreen": "title", "MainView": "title", "LevelScreen": "chooser"}
+SCREENS = {"SplashScreen": "splash", "MainView": "title", "LevelScreen": "chooser"}
 SCENES = dict(SCREENS, **{scene: part for part, scene, _ in ACTIVITIES})
 
 # Seconds before a scene's first event in which what opens is that scene's (three frames).
@@ -107,7 +107,9 @@ def random_play(seed, count):
 def main(runner, monkey, pack, out):
     with open(os.path.join(pack, "manifest.json"), encoding="utf-8") as f:
         names = {r["name"] for r in json.load(f)}
-    parts = {"title": [], "chooser": []}
+    # The splash's picture alone comes before the first frame; the title's art during the splash,
+    # the chooser's behind the title, and the title's music after them (Play needs none of it).
+    parts = {"splash": [], "title": [], "chooser": [], "title-music": []}
     for part, _, _ in ACTIVITIES:
         parts[part] = []
 
@@ -125,7 +127,9 @@ def main(runner, monkey, pack, out):
         for where, name, marks in used:
             if marks < 2 and name in music:
                 # The title's music may follow the title: the page starts it when it arrives.
-                add("chooser", name)
+                add("title-music", name)
+            elif marks == 0 and where == "SplashScreen":
+                add("splash", name)
             elif marks < 2:
                 add(("title", "chooser")[marks], name)
             elif where in ("LevelScreen", scene):
@@ -140,7 +144,7 @@ def main(runner, monkey, pack, out):
             # Its host call-backs carry deliberately malformed bytes: kept as they are.
             with open(record, "rb") as f:
                 for where, name, _ in trace(runner, pack, f.read() + b"quit\n", ("--seed", str(seed))):
-                    if SCENES.get(where, "title") not in ("title", "chooser"):
+                    if SCENES.get(where, "title") not in ("splash", "title", "chooser"):
                         add(SCENES[where], name)
 
     # The host's camera and look-book are drawn above every activity by the platform, which
