@@ -47,6 +47,10 @@ def marked(path):
     body = [b for kind, b in chunks(path) if kind == b"opAq"]
     assert len(body) == 1, "one mark expected"
     body = body[0]
+    if body[0] == 1:  # rectangles: trapezoids whose sides do not lean
+        assert len(body) == 2 + 8 * body[1]
+        rects = [struct.unpack(">4H", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
+        return [(y, h, x, x, x + w, x + w) for x, y, w, h in rects]
     assert body[0] == 2
     assert len(body) == 2 + 12 * body[1]
     return [struct.unpack(">6H", body[2 + 12 * i:14 + 12 * i]) for i in range(body[1])]

@@ -8,7 +8,8 @@ rectangle x, y, w, h (uint16 each) in texels, y down from the top row. A count o
 picture with nothing visible. Version 2 adds after each rectangle how far its left and right
 sides lean in (uint16 each: left at the top edge, left at the bottom edge, right at the top edge,
 right at the bottom edge, in texels): what is drawn of it is the trapezoid between them, which
-fits a pointed strand or a rounded shoulder far closer than its rectangle.
+fits a pointed strand or a rounded shoulder far closer than its rectangle. A picture none of
+whose sides lean keeps version 1.
 
 Each rectangle covers the visible texels plus a one-texel margin, so a linearly filtered edge
 fades out inside what is drawn. Small pictures get their bounding box; big ones are cut into
@@ -234,9 +235,15 @@ def shapes(mask):
 
 
 def chunk_bytes(shapes):
-    body = struct.pack(">BB", VERSION, len(shapes))
-    for shape in shapes:
-        body += struct.pack(">6H", *shape)
+    # Version 1 where no side leans: a third smaller, and the browser's first visit counts bytes.
+    if all(lt == lb and rt == rb for _, _, lt, lb, rt, rb in shapes):
+        body = struct.pack(">BB", 1, len(shapes))
+        for shape in shapes:
+            body += struct.pack(">4H", *bounds(shape))
+    else:
+        body = struct.pack(">BB", VERSION, len(shapes))
+        for shape in shapes:
+            body += struct.pack(">6H", *shape)
     return struct.pack(">I", len(body)) + CHUNK + body + struct.pack(">I", zlib.crc32(CHUNK + body))
 
 
