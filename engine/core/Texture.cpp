@@ -276,11 +276,11 @@ bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
         if (std::memcmp(type, "opAq", 4) == 0) {
             // Version 1: a count, then x, y, w, h as 16-bit numbers for each rectangle. Version 2:
-            // a count, then y, h and the x of the left side's top and bottom ends and of the right
-            // side's, 16-bit numbers, for each trapezoid.
+            // a count, then for each trapezoid y and h as 16-bit numbers and the x of the left
+            // side's top and bottom ends and of the right side's as 8-bit ones.
             if (length < 2 || (body[0] != 1 && body[0] != 2)) return false;
             const bool trapezoids = body[0] == 2;
-            const std::size_t each = trapezoids ? 12 : 8;
+            constexpr std::size_t each = 8;
             if (length != 2u + each * body[1]) return false;
             rects.clear();
             if (slants) slants->clear();
@@ -289,7 +289,7 @@ bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int
                 auto u16 = [&](int k) { return int(r[k * 2]) << 8 | int(r[k * 2 + 1]); };
                 TexelRect t{u16(0), u16(1), u16(2), u16(3)};
                 if (trapezoids) {
-                    const TexelSlant s{u16(2), u16(3), u16(4), u16(5)};
+                    const TexelSlant s{r[4], r[5], r[6], r[7]};
                     if (s.leftTop > s.rightTop || s.leftBottom > s.rightBottom) return false;
                     t = {std::min(s.leftTop, s.leftBottom), u16(0), 0, u16(1)};
                     t.w = std::max(s.rightTop, s.rightBottom) - t.x;

@@ -52,8 +52,8 @@ def marked(path):
         rects = [struct.unpack(">4H", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
         return [(y, h, x, x, x + w, x + w) for x, y, w, h in rects]
     assert body[0] == 2
-    assert len(body) == 2 + 12 * body[1]
-    return [struct.unpack(">6H", body[2 + 12 * i:14 + 12 * i]) for i in range(body[1])]
+    assert len(body) == 2 + 8 * body[1]
+    return [struct.unpack(">2H4B", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
 
 
 def held(shape, w, h):

@@ -5,11 +5,11 @@ The rectangles go into the PNG itself, in a private ancillary chunk "opAq" that 
 do not know it skip: a drop-in picture without it is simply drawn whole, and the mark can never
 belong to another picture. Layout (big-endian): version (1 byte, 1), count (1 byte), then per
 rectangle x, y, w, h (uint16 each) in texels, y down from the top row. A count of 0 marks a
-picture with nothing visible. Version 2 adds after each rectangle how far its left and right
-sides lean in (uint16 each: left at the top edge, left at the bottom edge, right at the top edge,
-right at the bottom edge, in texels): what is drawn of it is the trapezoid between them, which
-fits a pointed strand or a rounded shoulder far closer than its rectangle. A picture none of
-whose sides lean keeps version 1.
+picture with nothing visible. Version 2 marks trapezoids instead, in pictures at most 255 texels
+wide: per trapezoid y and h (uint16 each), then the x of its left side at its top and bottom
+edges and of its right side at its top and bottom edges (uint8 each), in texels; what is drawn of
+it is the trapezoid between those sides, which fits a pointed strand or a rounded shoulder far
+closer than a rectangle, in as many bytes. A picture none of whose sides lean keeps version 1.
 
 Each rectangle covers the visible texels plus a one-texel margin, so a linearly filtered edge
 fades out inside what is drawn. Small pictures get their bounding box; big ones are cut into
@@ -28,7 +28,10 @@ MAX_BANDS = 8
 BAND_MIN_AREA = 64 * 64
 # What one more rectangle costs, in texels of overdraw: its vertices, and one more run of the
 # software renderer's loops.
-RECT_COST = 128
+RECT_COST = 512
+# The same for one more trapezoid: drawn turned, on a rasteriser's slower path, a texel costs
+# more against a quad.
+LEAN_COST = 128
 # Rows (or columns) are grouped into at most this many slices before choosing bands.
 MAX_SLICES = 96
 
@@ -141,10 +144,12 @@ def _trapezoid(rows, lo, hi, y0, y1, w):
     return n * (rt + rb - lt - lb) / 2, (y0, n, lt, lb, rt, rb)
 
 
-# Pictures up to this many texels have their bands chosen for the trapezoids (the strands, the
-# small props); larger ones get trapezoids in the bands chosen for rectangles.
+# Pictures from BAND_MIN_AREA up to this many texels may get trapezoids (the strands, the small
+# props) where they hold the picture for less than its rectangles; larger ones keep rectangles.
 LEAN_MAX_AREA = 200 * 200
 LEAN_SLICES = 32
+# The widest picture version 2 can mark (its x are single bytes).
+LEAN_MAX_WIDTH = 255
 
 
 def _lean_bands(mask):
@@ -161,7 +166,7 @@ def _lean_bands(mask):
     for j in range(1, n + 1):
         for i in range(j):
             t = _trapezoid(rows, lo, hi, edges[i], edges[j], mask.shape[1])
-            cost, shape = (0, None) if t is None else (t[0] + RECT_COST, t[1])
+            cost, shape = (0, None) if t is None else (t[0] + LEAN_COST, t[1])
             for k in range(1, MAX_BANDS + 1):
                 if best[k - 1][i] + cost < best[k][j]:
                     best[k][j] = best[k - 1][i] + cost
@@ -210,7 +215,8 @@ def opaque_rects(mask):
 
 def shapes(mask):
     """[(y, h, left top, left bottom, right top, right bottom)]: trapezoids that do not overlap
-    and hold every True texel of `mask`, each no larger than the rectangle it replaces."""
+    and hold every True texel of `mask` (the rectangles of opaque_rects(), sides upright, where
+    trapezoids do not pay)."""
     rects = opaque_rects(mask)
     rows, lo, hi = _row_extents(mask)
     ys = np.nonzero(rows)[0]
@@ -218,20 +224,11 @@ def shapes(mask):
         return []
     y0, y1 = int(ys[0]), int(ys[-1]) + 1
     w = int(hi.max() - lo[rows].min())
-    if BAND_MIN_AREA <= w * (y1 - y0) <= LEAN_MAX_AREA:
+    if BAND_MIN_AREA <= w * (y1 - y0) <= LEAN_MAX_AREA and mask.shape[1] <= LEAN_MAX_WIDTH:
         cost, leaned = _lean_bands(mask)
-        if cost < sum(rw * rh for _, _, rw, rh in rects) + RECT_COST * len(rects):
+        if cost < sum(rw * rh for _, _, rw, rh in rects) + LEAN_COST * len(rects):
             return leaned
-    out = []
-    for x, y, rw, rh in rects:
-        # Inside its own rectangle only: bands may also be columns.
-        t = _trapezoid(*_row_extents(mask[y:y + rh, x:x + rw]), 0, rh, rw)
-        plain = (y, rh, x, x, x + rw, x + rw)
-        if t and t[0] <= area(plain):
-            ty, th, lt, lb, rt, rb = t[1]
-            plain = (y + ty, th, x + lt, x + lb, x + rt, x + rb)
-        out.append(plain)
-    return out
+    return [(y, rh, x, x, x + rw, x + rw) for x, y, rw, rh in rects]
 
 
 def chunk_bytes(shapes):
@@ -243,7 +240,7 @@ def chunk_bytes(shapes):
     else:
         body = struct.pack(">BB", VERSION, len(shapes))
         for shape in shapes:
-            body += struct.pack(">6H", *shape)
+            body += struct.pack(">2H4B", *shape)
     return struct.pack(">I", len(body)) + CHUNK + body + struct.pack(">I", zlib.crc32(CHUNK + body))
 
 

@@ -96,11 +96,13 @@ TEST_F(TextureTest, KeepsOnlyTheVisibleRectanglesAPictureMarksAndDrawsOthersWhol
         {"NothingVisible", {1, 0}, true, {0, 0, 0, 0}, {}},
         {"PastTheEdge", {1, 1, 0, 1, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}, {}},
         {"UnknownVersion", {3, 1, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}, {}},
-        // Version 2: y, h, then the left side's x at the top and bottom edges, the right side's.
-        {"TheRedTexelLeaningIn", {2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1}, true, {0, 0, 1, 1}, {{0, 0, 1, 1}}},
-        {"ATrapezoidOverBothTexels", {2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 2}, false, {0, 0, 2, 1}, {{0, 1, 1, 2}}},
-        {"SidesCrossed", {2, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1}, false, {0, 0, 2, 1}, {}},
-        {"ATrapezoidPastTheEdge", {2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 3}, false, {0, 0, 2, 1}, {}},
+        // Version 2: y, h (16 bits), then the left side's x at the top and bottom edges, the
+        // right side's (8 bits).
+        {"TheRedTexelLeaningIn", {2, 1, 0, 0, 0, 1, 0, 0, 1, 1}, true, {0, 0, 1, 1}, {{0, 0, 1, 1}}},
+        {"ATrapezoidOverBothTexels", {2, 1, 0, 0, 0, 1, 0, 1, 1, 2}, false, {0, 0, 2, 1}, {{0, 1, 1, 2}}},
+        {"SidesCrossed", {2, 1, 0, 0, 0, 1, 1, 0, 0, 1}, false, {0, 0, 2, 1}, {}},
+        {"ATrapezoidPastTheEdge", {2, 1, 0, 0, 0, 1, 0, 0, 1, 3}, false, {0, 0, 2, 1}, {}},
+        {"ATrapezoidCutShort", {2, 1, 0, 0, 0, 1, 0, 0, 1}, false, {0, 0, 2, 1}, {}},
         {"CountBeyondTheChunk", {1, 3, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}, {}},
         {"Overlapping", {1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}, {}},
     };
