@@ -227,7 +227,8 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
 
 // Draws each quad with its own SDL_RenderGeometry call, as a game on SDL's 2D renderer alone
 // would (one call per sprite): the whole image, as SDL_RenderCopyEx draws it (the baseline), or,
-// `trimmed`, only the rectangles the GL renderer draws, so that only the submission differs.
+// `trimmed`, only the rectangles (and trapezoids) the GL renderer draws, so that only the
+// submission differs.
 // Textures are uploaded once: the whole image, or the kept box.
 class SdlRendererAdapter : public Renderer {
 public:
@@ -267,22 +268,41 @@ public:
             lo = std::max(a, 0.0f);
             hi = std::min(b, 1.0f);
         };
-        for (const TexelRect& r : trimmed_ ? t.visibleRects() : whole) {
+        // A turned quad draws the trapezoids where it shows their rectangles whole, as ours does.
+        const std::vector<TexelSlant>& slants = t.visibleSlants();
+        const bool leanIn = trimmed_ && !slants.empty() && uS != 0 && vT != 0 && isTurned(q);
+        const std::vector<TexelRect>& rects = trimmed_ ? t.visibleRects() : whole;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const TexelRect& r = rects[i];
             float s0, s1, t0, t1;
             range(r.x, r.w, t.width(), c0.u, uS, s0, s1);
             range(r.y, r.h, t.height(), c0.v, vT, t0, t1);
             if (!(s0 < s1) || !(t0 < t1)) continue;
             const int base = int(vertices_.size());
-            for (const float tv : {t0, t1})
-                for (const float sv : {s0, s1}) {
-                    const Vec2 p = c0.pos + ps * sv + pt * tv;
-                    const float u = (c0.u + uS * sv) * float(t.width()), v = (c0.v + vT * tv) * float(t.height());
-                    SDL_Vertex vx;
-                    vx.position = {p.x * sx_, (h_ - p.y) * sy_};
-                    vx.color = {q.color.r, q.color.g, q.color.b, q.color.a};
-                    vx.tex_coord = {(u - float(box.x)) / float(box.w), (v - float(box.y)) / float(box.h)};
-                    vertices_.push_back(vx);
-                }
+            auto vertex = [&](float sv, float tv) {
+                const Vec2 p = c0.pos + ps * sv + pt * tv;
+                const float u = (c0.u + uS * sv) * float(t.width()), v = (c0.v + vT * tv) * float(t.height());
+                SDL_Vertex vx;
+                vx.position = {p.x * sx_, (h_ - p.y) * sy_};
+                vx.color = {q.color.r, q.color.g, q.color.b, q.color.a};
+                vx.tex_coord = {(u - float(box.x)) / float(box.w), (v - float(box.y)) / float(box.h)};
+                vertices_.push_back(vx);
+            };
+            auto param = [](float texel, int side, float from, float span) { return (texel / float(side) - from) / span; };
+            const float top = param(float(r.y), t.height(), c0.v, vT), bottom = param(float(r.y + r.h), t.height(), c0.v, vT);
+            const bool shown = param(float(r.x), t.width(), c0.u, uS) >= 0 && param(float(r.x), t.width(), c0.u, uS) <= 1 &&
+                               param(float(r.x + r.w), t.width(), c0.u, uS) >= 0 &&
+                               param(float(r.x + r.w), t.width(), c0.u, uS) <= 1 && top >= 0 && top <= 1 &&
+                               bottom >= 0 && bottom <= 1;
+            if (leanIn && shown) {
+                const TexelSlant& sl = slants[i];
+                for (const auto& [x, tv] : {std::pair{sl.leftTop, top}, {sl.rightTop, top}, {sl.leftBottom, bottom},
+                                            {sl.rightBottom, bottom}})
+                    vertex(param(float(x), t.width(), c0.u, uS), tv);
+            } else {
+                for (const float tv : {t0, t1})
+                    for (const float sv : {s0, s1}) vertex(sv, tv);
+            }
             for (const int k : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + k);
         }
         if (vertices_.empty()) return;

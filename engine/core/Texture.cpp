@@ -68,9 +68,17 @@ bool overlap(const TexelRect& a, const TexelRect& b) {
 
 }  // namespace
 
-bool Texture::trimTo(std::vector<TexelRect> rects) {
+bool Texture::trimTo(std::vector<TexelRect> rects, std::vector<TexelSlant> slants) {
     constexpr std::size_t kMaxRects = 64;
-    if (rects.size() > kMaxRects) return false;
+    if (rects.size() > kMaxRects || (!slants.empty() && slants.size() != rects.size())) return false;
+    for (std::size_t i = 0; i < slants.size(); ++i) {
+        const TexelSlant& s = slants[i];
+        const int x0 = rects[i].x, x1 = rects[i].x + rects[i].w;
+        const bool inside = s.leftTop >= x0 && s.leftBottom >= x0 && s.rightTop <= x1 && s.rightBottom <= x1;
+        if (!inside || s.leftTop > s.rightTop || s.leftBottom > s.rightBottom ||
+            std::min(s.leftTop, s.leftBottom) != x0 || std::max(s.rightTop, s.rightBottom) != x1)
+            return false;
+    }
     TexelRect box;
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const TexelRect& r = rects[i];
@@ -99,6 +107,7 @@ bool Texture::trimTo(std::vector<TexelRect> rects) {
     }
     box_ = box;
     visible_ = std::move(rects);
+    slants_ = std::move(slants);
     return true;
 }
 
@@ -287,7 +296,7 @@ RefPtr<Texture> Texture::decodePng(const std::string& name, const std::uint8_t* 
 }
 
 bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int height,
-                      std::vector<TexelRect>& rects) {
+                      std::vector<TexelRect>& rects, std::vector<TexelSlant>* slants) {
     constexpr std::size_t kSignature = 8, kChunkOverhead = 12;
     if (!data || size < kSignature) return false;
     std::size_t at = kSignature;
@@ -298,13 +307,26 @@ bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int
         const std::uint8_t* body = type + 4;
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0) return false;
         if (std::memcmp(type, "opAq", 4) == 0) {
-            // Version 1: a count, then x, y, w, h as 16-bit numbers for each rectangle.
-            if (length < 2 || body[0] != 1 || length != 2u + 8u * body[1]) return false;
+            // Version 1: a count, then x, y, w, h as 16-bit numbers for each rectangle. Version 2:
+            // a count, then for each trapezoid y and h as 16-bit numbers and the x of the left
+            // side's top and bottom ends and of the right side's as 8-bit ones.
+            if (length < 2 || (body[0] != 1 && body[0] != 2)) return false;
+            const bool trapezoids = body[0] == 2;
+            constexpr std::size_t each = 8;
+            if (length != 2u + each * body[1]) return false;
             rects.clear();
+            if (slants) slants->clear();
             for (std::size_t i = 0; i < body[1]; ++i) {
-                const std::uint8_t* r = body + 2 + i * 8;
+                const std::uint8_t* r = body + 2 + i * each;
                 auto u16 = [&](int k) { return int(r[k * 2]) << 8 | int(r[k * 2 + 1]); };
-                const TexelRect t{u16(0), u16(1), u16(2), u16(3)};
+                TexelRect t{u16(0), u16(1), u16(2), u16(3)};
+                if (trapezoids) {
+                    const TexelSlant s{r[4], r[5], r[6], r[7]};
+                    if (s.leftTop > s.rightTop || s.leftBottom > s.rightBottom) return false;
+                    t = {std::min(s.leftTop, s.leftBottom), u16(0), 0, u16(1)};
+                    t.w = std::max(s.rightTop, s.rightBottom) - t.x;
+                    if (slants) slants->push_back(s);
+                }
                 if (t.empty() || t.x + t.w > width || t.y + t.h > height) return false;
                 rects.push_back(t);
             }
@@ -387,8 +409,9 @@ RefPtr<Texture> TextureCache::get(const std::string& fileName) {
     }
     if (texture) {
         std::vector<TexelRect> rects;
-        if (readVisibleRects(bytes.data(), bytes.size(), texture->width(), texture->height(), rects) &&
-            !texture->trimTo(std::move(rects)))
+        std::vector<TexelSlant> slants;
+        if (readVisibleRects(bytes.data(), bytes.size(), texture->width(), texture->height(), rects, &slants) &&
+            !texture->trimTo(std::move(rects), std::move(slants)))
             logf("Texture: image \"%s\" marks visible rectangles that do not fit it; drawn whole",
                  fileName.c_str());
     }

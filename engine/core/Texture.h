@@ -23,6 +23,15 @@ struct TexelRect {
     constexpr bool operator==(const TexelRect&) const = default;
 };
 
+// The sides of a visible rectangle leaning in, in texels from the image's left edge: the left
+// side runs from x = leftTop on the rectangle's top edge to leftBottom on its bottom edge, the
+// right side likewise. Every visible texel of the rectangle lies wholly between them, so a turned
+// quad need draw only that trapezoid (a pointed strand's tip, a rounded shoulder).
+struct TexelSlant {
+    int leftTop = 0, leftBottom = 0, rightTop = 0, rightBottom = 0;
+    constexpr bool operator==(const TexelSlant&) const = default;
+};
+
 // Pixels are RGBA, 8 bits a channel, straight (not premultiplied) alpha, top row first.
 // An image may be trimmed: only the rectangles that hold its visible texels are drawn, and only
 // their bounding box is kept in memory. Its size (and so every node's content size, anchor and
@@ -46,12 +55,17 @@ public:
     // What a renderer draws of the image: every texel outside these is fully transparent. The
     // whole image unless trimmed; empty for an image with nothing visible. They do not overlap.
     [[nodiscard]] const std::vector<TexelRect>& visibleRects() const { return visible_; }
+    // Empty, or for each of visibleRects() the trapezoid inside it that holds its visible texels.
+    [[nodiscard]] const std::vector<TexelSlant>& visibleSlants() const { return slants_; }
     // Where pixels() lie in the image: the bounding box of visibleRects().
     [[nodiscard]] const TexelRect& box() const { return box_; }
     [[nodiscard]] bool isTrimmed() const { return !(box_ == TexelRect{0, 0, width_, height_}) || visible_.size() != 1; }
     // Keeps only the box of `rects` (inside the image, not overlapping, at most 64; anything
-    // else is refused and the image stays whole). False when refused.
-    bool trimTo(std::vector<TexelRect> rects);
+    // else is refused and the image stays whole). False when refused. `slants`, when given, has
+    // one trapezoid per rectangle whose corners lie on the rectangle's top and bottom edges,
+    // each side's left end at or before its right end, the rectangle's left and right edges
+    // each touched.
+    bool trimTo(std::vector<TexelRect> rects, std::vector<TexelSlant> slants = {});
 
     // The file the pixels came from, so a renderer that holds them on the GPU can let the CPU
     // copy go and have it read again when it needs them (a lost GL context).
@@ -94,6 +108,7 @@ private:
     mutable std::vector<std::uint8_t> rgba_;
     bool placeholder_;
     std::vector<TexelRect> visible_;
+    std::vector<TexelSlant> slants_;
     TexelRect box_;
     std::string source_;
     mutable bool released_ = false;
@@ -107,9 +122,10 @@ private:
 };
 
 // The visible rectangles a PNG carries in its "opAq" chunk (written by the pack's generator):
-// false when it has none or they do not fit a width x height image.
+// false when it has none or they do not fit a width x height image. A mark of trapezoids gives
+// their bounding rectangles, and the trapezoids in `slants` when asked for.
 bool readVisibleRects(const std::uint8_t* data, std::size_t size, int width, int height,
-                      std::vector<TexelRect>& rects);
+                      std::vector<TexelRect>& rects, std::vector<TexelSlant>* slants = nullptr);
 
 class TextureCache {
 public:

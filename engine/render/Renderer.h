@@ -42,6 +42,14 @@ struct Quad {
     BlendFunc blend;
 };
 
+// Whether a quad's sides run askew of the frame's axes. A turned quad of a trimmed image is drawn
+// as the trapezoids of its visible rectangles; a level one as the rectangles themselves, which a
+// software rasteriser such as llvmpipe fills through a faster path than any other shape.
+inline bool isTurned(const Quad& q) {
+    const Vec2 e = q.corners[1].pos - q.corners[0].pos, f = q.corners[2].pos - q.corners[0].pos;
+    return !((e.y == 0 && f.x == 0) || (e.x == 0 && f.y == 0));
+}
+
 class Renderer {
 public:
     virtual ~Renderer() = default;

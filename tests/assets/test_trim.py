@@ -1,5 +1,6 @@
-"""The generator's visible-rectangle marks: they cover every visible texel (with its margin),
-never overlap, drop most of a mostly transparent picture, and leave the picture itself alone."""
+"""The generator's visible marks: their trapezoids hold every visible texel (with its margin),
+never overlap, drop most of a mostly transparent picture (a pointed strand's tip too), and leave
+the picture itself alone."""
 import os
 import struct
 import sys
@@ -46,8 +47,26 @@ def marked(path):
     body = [b for kind, b in chunks(path) if kind == b"opAq"]
     assert len(body) == 1, "one mark expected"
     body = body[0]
-    assert body[0] == 1
-    return [struct.unpack(">4H", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
+    if body[0] == 1:  # rectangles: trapezoids whose sides do not lean
+        assert len(body) == 2 + 8 * body[1]
+        rects = [struct.unpack(">4H", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
+        return [(y, h, x, x, x + w, x + w) for x, y, w, h in rects]
+    assert body[0] == 2
+    assert len(body) == 2 + 8 * body[1]
+    return [struct.unpack(">2H4B", body[2 + 8 * i:10 + 8 * i]) for i in range(body[1])]
+
+
+def held(shape, w, h):
+    """h x w booleans: texels whose whole square lies in the trapezoid."""
+    y, th, lt, lb, rt, rb = shape
+    out = np.zeros((h, w), bool)
+    xs = np.arange(w)
+    for row in range(y, y + th):
+        f0, f1 = (row - y) / th, (row + 1 - y) / th
+        left = max(lt + (lb - lt) * f0, lt + (lb - lt) * f1)
+        right = min(rt + (rb - rt) * f0, rt + (rb - rt) * f1)
+        out[row] = (xs >= left - 1e-9) & (xs + 1 <= right + 1e-9)
+    return out
 
 
 def pixels(path):
@@ -63,26 +82,32 @@ class TrimTest(unittest.TestCase):
     def tearDown(self):
         self.dir.cleanup()
 
-    def check(self, w, h, shapes, max_share):
+    def check(self, w, h, shapes, max_share, draw=picture):
         path = os.path.join(self.dir.name, "p.png")
-        picture(path, w, h, shapes)
+        draw(path, w, h, shapes)
         before = pixels(path)
-        rects = trim.annotate(path)
+        marks = trim.annotate(path)
         trim.annotate(path)  # a second run replaces its mark
-        self.assertEqual(marked(path), rects)
+        self.assertEqual(marked(path), [tuple(m) for m in marks])
         np.testing.assert_array_equal(pixels(path), before)
         alpha = before.reshape(h, w, 4)[..., 3] > 0
-        cover = np.zeros((h, w), np.int32)
-        for x, y, rw, rh in rects:
-            self.assertTrue(rw > 0 and rh > 0 and x + rw <= w and y + rh <= h)
-            cover[y:y + rh, x:x + rw] += 1
-        self.assertLessEqual(int(cover.max(initial=0)), 1, "rectangles overlap")
-        # Every visible texel and its neighbours (what linear filtering reads) are covered.
+        boxes = np.zeros((h, w), np.int32)
+        cover = np.zeros((h, w), bool)
+        for shape in marks:
+            x, y, rw, rh = trim.bounds(shape)
+            self.assertTrue(rw > 0 and rh > 0 and x >= 0 and x + rw <= w and y + rh <= h)
+            _, _, lt, lb, rt, rb = shape
+            self.assertTrue(lt <= rt and lb <= rb)
+            boxes[y:y + rh, x:x + rw] += 1
+            cover |= held(shape, w, h)
+        # The engine refuses overlapping rectangles, so the trapezoids' boxes never overlap.
+        self.assertLessEqual(int(boxes.max(initial=0)), 1, "rectangles overlap")
+        # Every visible texel and its neighbours (what linear filtering reads) are held.
         grown = trim.visible_mask(path)
-        self.assertFalse(np.any(grown & (cover == 0)))
+        self.assertFalse(np.any(grown & ~cover))
         self.assertTrue(np.all(grown[alpha]))
-        self.assertLessEqual(int(cover.sum()), max_share * w * h)
-        return rects
+        self.assertLessEqual(sum(trim.area(m) for m in marks), max_share * w * h)
+        return marks
 
     def test_a_small_dot_gets_its_box_with_a_texel_of_margin(self):
         rects = self.check(40, 30, [(20.5, 15.5, 3, 3)], 0.2)
@@ -93,6 +118,22 @@ class TrimTest(unittest.TestCase):
         rects = self.check(300, 500, [(150, 100, 50, 60), (150, 350, 140, 140)], 0.62)
         self.assertGreater(len(rects), 1)
         self.assertLessEqual(len(rects), trim.MAX_BANDS)
+
+    def test_a_pointed_strand_is_held_by_fewer_trapezoids_than_rectangles_in_less_area(self):
+        def strand(path, w, h, _):
+            s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+            c = cairo.Context(s)
+            c.set_source_rgba(0.6, 0.4, 0.2, 1)
+            c.move_to(w / 2, 8)
+            c.line_to(w - 6, h - 10)
+            c.line_to(6, h - 10)
+            c.close_path()
+            c.fill()
+            s.write_to_png(path)
+        marks = self.check(40, 300, None, 0.6, draw=strand)
+        rects = trim.opaque_rects(trim.visible_mask(os.path.join(self.dir.name, "p.png")))
+        self.assertLess(len(marks), len(rects))
+        self.assertLess(sum(trim.area(m) for m in marks), sum(w * h for _, _, w, h in rects))
 
     def test_nothing_visible_is_marked_empty(self):
         self.assertEqual(self.check(16, 16, [], 0.0), [])

@@ -375,11 +375,34 @@ void GLRenderer::drawQuad(const Quad& given) {
     };
     const BlendFunc blend =
         slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
-    auto emit = [&](const TexelRect& rect, BlendFunc mode) {
+    // A turned quad draws the trapezoid of a rectangle the quad shows whole; the corners go in
+    // the same order as a rectangle's (the two on its top edge, then the two on its bottom edge).
+    const std::vector<TexelSlant>& slants = tex->visibleSlants();
+    const bool leanIn = !slants.empty() && uS != 0 && vT != 0 && isTurned(quad);
+    auto emit = [&](const TexelRect& rect, const TexelSlant* slant, BlendFunc mode) {
         float s0, s1, t0, t1;
         range(rect.x, rect.w, tw, c0.u, uS, s0, s1);
         range(rect.y, rect.h, th, c0.v, vT, t0, t1);
         if (!(s0 < s1) || !(t0 < t1)) return;
+        // Texel corners of what is drawn: the rectangle, or its trapezoid where the quad shows
+        // all of the rectangle.
+        float cu[4] = {float(rect.x), float(rect.x + rect.w), float(rect.x), float(rect.x + rect.w)};
+        const float cv[4] = {float(rect.y), float(rect.y), float(rect.y + rect.h), float(rect.y + rect.h)};
+        auto param = [](float texel, int side, float from, float span) { return (texel / float(side) - from) / span; };
+        bool trapezoid = false;
+        if (slant) {
+            trapezoid = true;
+            for (int k = 0; k < 4; ++k) {
+                const float s = param(cu[k], tw, c0.u, uS), t = param(cv[k], th, c0.v, vT);
+                trapezoid = trapezoid && s >= 0 && s <= 1 && t >= 0 && t <= 1;
+            }
+            if (trapezoid) {
+                cu[0] = float(slant->leftTop);
+                cu[1] = float(slant->rightTop);
+                cu[2] = float(slant->leftBottom);
+                cu[3] = float(slant->rightBottom);
+            }
+        }
         Batch* last = batches_.empty() ? nullptr : &batches_.back();
         if (!last || last->textureId != slot.id || !(last->blend == mode) || !(last->clip == clip) ||
             last->quadCount >= kMaxQuadsPerDraw) {
@@ -388,6 +411,16 @@ void GLRenderer::drawQuad(const Quad& given) {
         }
         ++last->quadCount;
         ++stats_.quads;
+        if (trapezoid) {
+            Vec2 p[4];
+            for (int k = 0; k < 4; ++k) {
+                const float u = cu[k] / float(tw), v = cv[k] / float(th);
+                p[k] = c0.pos + ps * ((u - c0.u) / uS) + pt * ((v - c0.v) / vT);
+                vertices_.push_back({p[k].x, p[k].y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
+            }
+            stats_.pixels += clippedArea({p[0], p[1], p[3], p[2]}, clip);
+            return;
+        }
         stats_.pixels += clippedArea({c0.pos + ps * s0 + pt * t0, c0.pos + ps * s1 + pt * t0,
                                       c0.pos + ps * s1 + pt * t1, c0.pos + ps * s0 + pt * t1}, clip);
         // Bottom-left, bottom-right, top-left, top-right, as the quad's own corners.
@@ -398,7 +431,8 @@ void GLRenderer::drawQuad(const Quad& given) {
                 vertices_.push_back({p.x, p.y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
     };
-    for (const TexelRect& rect : tex->visibleRects()) emit(rect, blend);
+    const std::vector<TexelRect>& rects = tex->visibleRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) emit(rects[i], leanIn ? &slants[i] : nullptr, blend);
 }
 
 double GLRenderer::clippedArea(const std::array<Vec2, 4>& corners, const PixelRect& clip) const {

@@ -192,7 +192,19 @@ void SoftwareRenderer::drawQuad(const Quad& given) {
         return {mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b), mix(&Premultiplied::a)};
     };
 
-    for (const TexelRect& rect : tex->visibleRects()) {
+    // A turned quad draws only the trapezoid of each rectangle it shows whole, as the GL
+    // renderer does (whatever lies outside it samples as fully transparent either way).
+    const std::vector<TexelSlant>& slants = tex->visibleSlants();
+    const bool leanIn = !slants.empty() && isTurned(quad);
+    const float uMin = std::min(u0, u1) * float(tw), uMax = std::max(u0, u1) * float(tw);
+    const float vMin = std::min(vBottom, vTop) * float(th), vMax = std::max(vBottom, vTop) * float(th);
+    const std::vector<TexelRect>& rects = tex->visibleRects();
+    for (std::size_t ri = 0; ri < rects.size(); ++ri) {
+        const TexelRect& rect = rects[ri];
+        const TexelSlant* slant = leanIn && float(rect.x) >= uMin && float(rect.x + rect.w) <= uMax &&
+                                          float(rect.y) >= vMin && float(rect.y + rect.h) <= vMax
+                                      ? &slants[ri]
+                                      : nullptr;
         float sLo, sHi, tLo, tHi;
         range(rect.x, rect.w, tw, u0, u1, sLo, sHi);
         // t runs up the image, from the bottom row (v = vBottom) to the top (v = vTop).
@@ -248,6 +260,12 @@ void SoftwareRenderer::drawQuad(const Quad& given) {
                 const int tx = std::min(tw - 1, int(tu)) - box.x;
                 const int ty = std::min(th - 1, int(tvx)) - box.y;
                 if (tx < rx0 || ty < ry0 || tx >= rx1 || ty >= ry1) continue;
+                if (slant) {
+                    const float f = (tvx - float(rect.y)) / float(rect.h);
+                    if (tu < float(slant->leftTop) + float(slant->leftBottom - slant->leftTop) * f ||
+                        tu >= float(slant->rightTop) + float(slant->rightBottom - slant->rightTop) * f)
+                        continue;
+                }
                 const Premultiplied p = sample(tu, tvx);
                 const int a = ta == 255 ? p.a : mul255(p.a, ta);
                 if (a == 0 && dstGl != BlendFunc::kZero) continue;

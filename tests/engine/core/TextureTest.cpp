@@ -87,16 +87,24 @@ struct MarkCase {
     std::vector<std::uint8_t> body;
     bool trimmed;
     TexelRect box;
+    std::vector<TexelSlant> slants;
 };
 
 TEST_F(TextureTest, KeepsOnlyTheVisibleRectanglesAPictureMarksAndDrawsOthersWhole) {
     const MarkCase cases[] = {
-        {"TheRedTexel", {1, 1, 0, 0, 0, 0, 0, 1, 0, 1}, true, {0, 0, 1, 1}},
-        {"NothingVisible", {1, 0}, true, {0, 0, 0, 0}},
-        {"PastTheEdge", {1, 1, 0, 1, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}},
-        {"UnknownVersion", {2, 1, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}},
-        {"CountBeyondTheChunk", {1, 3, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}},
-        {"Overlapping", {1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}},
+        {"TheRedTexel", {1, 1, 0, 0, 0, 0, 0, 1, 0, 1}, true, {0, 0, 1, 1}, {}},
+        {"NothingVisible", {1, 0}, true, {0, 0, 0, 0}, {}},
+        {"PastTheEdge", {1, 1, 0, 1, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}, {}},
+        {"UnknownVersion", {3, 1, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}, {}},
+        // Version 2: y, h (16 bits), then the left side's x at the top and bottom edges, the
+        // right side's (8 bits).
+        {"TheRedTexelLeaningIn", {2, 1, 0, 0, 0, 1, 0, 0, 1, 1}, true, {0, 0, 1, 1}, {{0, 0, 1, 1}}},
+        {"ATrapezoidOverBothTexels", {2, 1, 0, 0, 0, 1, 0, 1, 1, 2}, false, {0, 0, 2, 1}, {{0, 1, 1, 2}}},
+        {"SidesCrossed", {2, 1, 0, 0, 0, 1, 1, 0, 0, 1}, false, {0, 0, 2, 1}, {}},
+        {"ATrapezoidPastTheEdge", {2, 1, 0, 0, 0, 1, 0, 0, 1, 3}, false, {0, 0, 2, 1}, {}},
+        {"ATrapezoidCutShort", {2, 1, 0, 0, 0, 1, 0, 0, 1}, false, {0, 0, 2, 1}, {}},
+        {"CountBeyondTheChunk", {1, 3, 0, 0, 0, 0, 0, 1, 0, 1}, false, {0, 0, 2, 1}, {}},
+        {"Overlapping", {1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 0, 1}, false, {0, 0, 2, 1}, {}},
     };
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +117,7 @@ TEST_F(TextureTest, KeepsOnlyTheVisibleRectanglesAPictureMarksAndDrawsOthersWhol
         EXPECT_EQ(t->height(), 1);
         EXPECT_EQ(t->isTrimmed(), c.trimmed);
         EXPECT_EQ(t->box(), c.box);
+        EXPECT_EQ(t->visibleSlants(), c.slants);
         EXPECT_EQ(t->pixels().size(), c.box.area() * 4);
         if (c.box.area() > 0) {
             EXPECT_EQ(t->pixels()[0], 255);  // red first, in every case

@@ -35,6 +35,28 @@ inline RefPtr<Texture> blobTexture(const std::string& name) {
 // Each blob with a texel of margin, as the pack's generator marks them.
 inline std::vector<TexelRect> blobRects() { return {{3, 2, 18, 13}, {21, 15, 18, 14}}; }
 
+// 24 x 48: a strand's pointed tip, widening from 2 texels at the top row to 18 at the bottom,
+// soft at its sides, transparent (with colour) around it.
+inline RefPtr<Texture> wedgeTexture(const std::string& name) {
+    constexpr int w = 24, h = 48;
+    std::vector<std::uint8_t> px(std::size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[std::size_t((y * w + x) * 4)];
+            const float inside = 1.0f + float(y) * 8.0f / 48.0f - std::fabs(float(x) + 0.5f - 12.0f);
+            p[0] = std::uint8_t(x * 10);
+            p[1] = std::uint8_t(y * 5);
+            p[2] = std::uint8_t((x * 37 + y * 11) % 256);
+            p[3] = inside < 0 ? 0 : inside >= 2 ? 255 : std::uint8_t(40 + inside * 100);
+        }
+    return makeRef<Texture>(name, w, h, px);
+}
+
+// The wedge in two bands, each the trapezoid that holds its visible texels with a texel of
+// margin, and their bounding rectangles.
+inline std::vector<TexelSlant> wedgeSlants() { return {{8, 4, 16, 20}, {4, 0, 20, 24}}; }
+inline std::vector<TexelRect> wedgeRects() { return {{4, 0, 16, 24}, {0, 24, 24, 24}}; }
+
 struct TrimCase {
     const char* name;
     int frameW, frameH;

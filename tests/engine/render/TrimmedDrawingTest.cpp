@@ -37,6 +37,83 @@ TEST(TrimmedDrawing, SoftwareRendererDrawsTrimmedImagesPixelForPixelAsWholeOnes)
     }
 }
 
+TEST(TrimmedDrawing, TheWedgeTrapezoidsHoldWhatLinearFilteringReadsOfEveryVisibleTexel) {
+    const RefPtr<Texture> wedge = test::wedgeTexture("wedge");
+    const std::vector<TexelRect> rects = test::wedgeRects();
+    const std::vector<TexelSlant> slants = test::wedgeSlants();
+    const std::vector<std::uint8_t>& px = wedge->pixels();
+    // A texel square [x, x + 1] x [y, y + 1] is held when its corners lie between the sides of
+    // the band holding its row.
+    auto held = [&](int x, int y) {
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const TexelRect& r = rects[i];
+            if (y < r.y || y >= r.y + r.h) continue;
+            const TexelSlant& s = slants[i];
+            for (const int edge : {y, y + 1}) {
+                const float f = float(edge - r.y) / float(r.h);
+                if (float(x) < float(s.leftTop) + float(s.leftBottom - s.leftTop) * f - 1e-4f ||
+                    float(x + 1) > float(s.rightTop) + float(s.rightBottom - s.rightTop) * f + 1e-4f)
+                    return false;
+            }
+            return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 24; ++x) {
+            if (px[std::size_t((y * 24 + x) * 4 + 3)] == 0) continue;
+            for (int ny = std::max(0, y - 1); ny <= std::min(47, y + 1); ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(23, x + 1); ++nx)
+                    EXPECT_TRUE(held(nx, ny)) << "texel " << nx << "," << ny << " beside visible " << x << "," << y;
+        }
+}
+
+TEST(TrimmedDrawing, SoftwareRendererDrawsTrapezoidsPixelForPixelAsWholeImages) {
+    const RefPtr<Texture> whole = test::wedgeTexture("whole");
+    const RefPtr<Texture> trimmed = test::wedgeTexture("trimmed");
+    ASSERT_TRUE(trimmed->trimTo(test::wedgeRects(), test::wedgeSlants()));
+    for (const test::TrimCase& c : test::trimCases()) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer a, b;
+        for (auto [r, t] : {std::pair{&a, whole.get()}, std::pair{&b, trimmed.get()}}) {
+            r->setClearColor({30, 60, 90, 255});
+            r->begin(test::kTrimWindow, c.frameW, c.frameH);
+            if (c.clip) r->pushClip({20, 30, 50, 40});
+            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+            if (c.clip) r->popClip();
+            r->end();
+        }
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.pixels().size(); i += 4)
+            if (std::memcmp(&a.pixels()[i], &b.pixels()[i], 4) != 0) ++differing;
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+struct SlantsCase {
+    const char* name;
+    std::vector<TexelSlant> slants;
+    bool accepted;
+};
+
+TEST(TrimmedDrawing, TrimToTakesTrapezoidsThatSpanTheirRectanglesAndRefusesOthers) {
+    const SlantsCase cases[] = {
+        {"TheWedge", test::wedgeSlants(), true},
+        {"NoTrapezoids", {}, true},
+        {"OneForTwoRectangles", {{8, 4, 16, 20}}, false},
+        {"LeaningOutOfItsRectangle", {{8, 3, 16, 20}, {4, 0, 20, 24}}, false},
+        {"SidesCrossed", {{8, 4, 16, 20}, {4, 0, 3, 24}}, false},
+        {"NarrowerThanItsRectangle", {{8, 5, 16, 20}, {4, 0, 20, 24}}, false},
+    };
+    for (const SlantsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Texture> t = test::wedgeTexture("t");
+        EXPECT_EQ(t->trimTo(test::wedgeRects(), c.slants), c.accepted);
+        EXPECT_EQ(t->visibleSlants(), c.accepted ? c.slants : std::vector<TexelSlant>());
+        EXPECT_EQ(t->isTrimmed(), c.accepted);
+    }
+}
+
 struct RectsCase {
     const char* name;
     std::vector<TexelRect> rects;

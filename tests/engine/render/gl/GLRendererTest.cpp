@@ -142,6 +142,32 @@ TEST_F(GLRendererTest, DrawsTrimmedImagesAsTheSoftwareRendererDrawsWholeOnes) {
     }
 }
 
+TEST_F(GLRendererTest, DrawsTrapezoidsOfTurnedQuadsAsTheSoftwareRendererDrawsWholeImages) {
+    const RefPtr<Texture> whole = test::wedgeTexture("whole");
+    const RefPtr<Texture> rects = test::wedgeTexture("rects");
+    const RefPtr<Texture> trapezoids = test::wedgeTexture("trapezoids");
+    ASSERT_TRUE(rects->trimTo(test::wedgeRects()));
+    ASSERT_TRUE(trapezoids->trimTo(test::wedgeRects(), test::wedgeSlants()));
+    for (const test::TrimCase& c : test::trimCases()) {
+        SCOPED_TRACE(c.name);
+        SoftwareRenderer soft;
+        double covered[2] = {};
+        for (int pass = 0; pass < 3; ++pass) {
+            Renderer* r = pass == 0 ? static_cast<Renderer*>(&soft) : gl_.get();
+            const Texture* t = pass == 0 ? whole.get() : pass == 1 ? rects.get() : trapezoids.get();
+            r->begin(test::kTrimWindow, c.frameW, c.frameH);
+            if (c.clip) r->pushClip({20, 30, 50, 40});
+            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+            if (c.clip) r->popClip();
+            r->end();
+            if (pass > 0) covered[pass - 1] = gl_->lastFrameStats().pixels;
+        }
+        expectClose(gl_->readPixels(), soft.pixels());
+        // The turned quads draw less than their rectangles.
+        EXPECT_LT(covered[1], covered[0] * 0.95);
+    }
+}
+
 TEST_F(GLRendererTest, CountsDrawCallsQuadsSwitchesAndCulledQuads) {
     drawFixture(*gl_);
     const RenderStats s = gl_->lastFrameStats();
