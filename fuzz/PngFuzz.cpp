@@ -103,6 +103,15 @@ void checkLazyLoad(const std::uint8_t* data, std::size_t size, const tiplow::Tex
             tiplow::readVisibleRects(data, size, headerWidth, headerHeight, marks));
         TIPLOW_FUZZ_CHECK(marks == visible);
     }
+    // A turned quad draws the trapezoids instead of the rectangles: each must lie in its own.
+    const std::vector<tiplow::TexelSlant>& slants = texture->visibleSlants();
+    TIPLOW_FUZZ_CHECK(slants.empty() || slants.size() == visible.size());
+    for (std::size_t i = 0; i < slants.size(); ++i) {
+        const tiplow::TexelSlant& t = slants[i];
+        const int x0 = visible[i].x, x1 = visible[i].x + visible[i].w;
+        TIPLOW_FUZZ_CHECK(x0 <= t.leftTop && t.leftTop <= t.rightTop && t.rightTop <= x1);
+        TIPLOW_FUZZ_CHECK(x0 <= t.leftBottom && t.leftBottom <= t.rightBottom && t.rightBottom <= x1);
+    }
 
     // First draw: the box's texels, those of the full decode, or transparent when the file
     // decodes no further than its header.
