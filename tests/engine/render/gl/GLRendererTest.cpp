@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/Texture.h"
+#include "engine/render/TextureLevel.h"
 #include "engine/render/gl/GLRenderer.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "tests/engine/render/TrimFixture.h"
@@ -151,13 +152,23 @@ TEST_F(GLRendererTest, DrawsTrapezoidsOfTurnedQuadsAsTheSoftwareRendererDrawsWho
     for (const test::TrimCase& c : test::trimCases()) {
         SCOPED_TRACE(c.name);
         SoftwareRenderer soft;
+        // Quads drawn at under half their size sample a halved copy, which keeps only its box:
+        // those are left out here, so that every quad drawn may lean in.
+        const float sx = float(c.frameW) / test::kTrimWindow.width, sy = float(c.frameH) / test::kTrimWindow.height;
+        auto nearSize = [&](const Texture* t) {
+            std::vector<Quad> out;
+            for (const Quad& q : test::trimQuads(t, c))
+                if (atDrawnSize(q, sx, sy).texture == t) out.push_back(q);
+            return out;
+        };
+        ASSERT_GE(nearSize(whole.get()).size(), 6u);
         double covered[2] = {};
         for (int pass = 0; pass < 3; ++pass) {
             Renderer* r = pass == 0 ? static_cast<Renderer*>(&soft) : gl_.get();
             const Texture* t = pass == 0 ? whole.get() : pass == 1 ? rects.get() : trapezoids.get();
             r->begin(test::kTrimWindow, c.frameW, c.frameH);
             if (c.clip) r->pushClip({20, 30, 50, 40});
-            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+            for (const Quad& q : nearSize(t)) r->drawQuad(q);
             if (c.clip) r->popClip();
             r->end();
             if (pass > 0) covered[pass - 1] = gl_->lastFrameStats().pixels;
