@@ -74,6 +74,12 @@ def _bands(mask):
         y0, y1 = edges[ys[0]], edges[ys[-1] + 1]
         return (y1 - y0) * (x1 - x0) + RECT_COST, (y0, y1, x0, x1)
 
+    return _cheapest_cut(n, band)
+
+
+def _cheapest_cut(n, band):
+    """The cut of n slices into at most MAX_BANDS runs of whole slices whose summed cost is least:
+    (cost, [shape]). band(i, j) gives slices i..j-1 as one band: (cost, shape or None)."""
     inf = float("inf")
     # best[k][j]: cheapest cover of the first j slices by k bands.
     best = [[inf] * (n + 1) for _ in range(MAX_BANDS + 1)]
@@ -81,19 +87,19 @@ def _bands(mask):
     best[0][0] = 0
     for j in range(1, n + 1):
         for i in range(j):
-            cost, rect = band(i, j)
+            cost, shape = band(i, j)
             for k in range(1, MAX_BANDS + 1):
                 if best[k - 1][i] + cost < best[k][j]:
                     best[k][j] = best[k - 1][i] + cost
-                    back[k][j] = (i, rect)
+                    back[k][j] = (i, shape)
     k = min(range(1, MAX_BANDS + 1), key=lambda k: best[k][n])
-    total, rects, j = best[k][n], [], n
+    total, shapes, j = best[k][n], [], n
     while j > 0:
-        i, rect = back[k][j]
-        if rect:
-            rects.append(rect)
+        i, shape = back[k][j]
+        if shape:
+            shapes.append(shape)
         j, k = i, k - 1
-    return total, rects[::-1]
+    return total, shapes[::-1]
 
 
 def _lean(lo, f0, f1, limit):
@@ -159,26 +165,12 @@ def _lean_bands(mask):
     step = max(1, -(-h // LEAN_SLICES))
     edges = list(range(0, h, step)) + [h]
     n = len(edges) - 1
-    inf = float("inf")
-    best = [[inf] * (n + 1) for _ in range(MAX_BANDS + 1)]
-    back = [[None] * (n + 1) for _ in range(MAX_BANDS + 1)]
-    best[0][0] = 0
-    for j in range(1, n + 1):
-        for i in range(j):
-            t = _trapezoid(rows, lo, hi, edges[i], edges[j], mask.shape[1])
-            cost, shape = (0, None) if t is None else (t[0] + LEAN_COST, t[1])
-            for k in range(1, MAX_BANDS + 1):
-                if best[k - 1][i] + cost < best[k][j]:
-                    best[k][j] = best[k - 1][i] + cost
-                    back[k][j] = (i, shape)
-    k = min(range(1, MAX_BANDS + 1), key=lambda k: best[k][n])
-    total, out, j = best[k][n], [], n
-    while j > 0:
-        i, shape = back[k][j]
-        if shape:
-            out.append(shape)
-        j, k = i, k - 1
-    return total, out[::-1]
+
+    def band(i, j):
+        t = _trapezoid(rows, lo, hi, edges[i], edges[j], mask.shape[1])
+        return (0, None) if t is None else (t[0] + LEAN_COST, t[1])
+
+    return _cheapest_cut(n, band)
 
 
 def bounds(shape):
