@@ -2,12 +2,14 @@
 // it has, and the splash waits for the title's; it installs; it draws at the screen's density; the title's back leaves the page;
 // sounds asked for while audio is locked are dropped; a player's page keeps a short log.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { events, launch, launchPersistent, mark, open, phoneContext, tap, waitForEvent, SLOW } from './harness.mjs';
+import {
+  events, launchPersistent, mark, open, phoneContext, servedBuild, tap, waitForEvent, SLOW,
+} from './harness.mjs';
 import { serve } from './server.mjs';
 import { buildOf, copySite } from './site.mjs';
 
@@ -15,17 +17,7 @@ const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const PLAY = [261.3, 465.1];
 const SPA_BUTTON = [384, 821];
 
-let browser;
-let server;
-before(async () => {
-  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'build.json')), `no web build in ${WEB_DIR}`);
-  server = await serve(WEB_DIR);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedBuild(WEB_DIR);
 
 async function toChooser(page) {
   await waitForEvent(page, { ev: 'scene', name: 'MainView' });
@@ -47,7 +39,7 @@ describe('the app', { concurrency: false }, () => {
     const spaOnly = group('activity-2').chunks.filter((c) => !early.has(c)).map((c) => build.chunks[c].file);
     assert.ok(spaOnly.length > 0);
     const release = slow.hold(new RegExp('/(' + spaOnly.join('|').replace(/\./g, '\\.') + ')$'));
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     try {
       const { page, problems } = await open(context, slow.url);
       await toChooser(page);
@@ -84,7 +76,7 @@ describe('the app', { concurrency: false }, () => {
     const titleOnly = group('title').chunks.filter((c) => !group('splash').chunks.includes(c)).map((c) => build.chunks[c].file);
     assert.ok(titleOnly.length > 0);
     const release = slow.hold(new RegExp('/(' + titleOnly.join('|').replace(/\./g, '\\.') + ')$'));
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     try {
       const { page, problems } = await open(context, slow.url);
       const splash = await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
@@ -115,7 +107,7 @@ describe('the app', { concurrency: false }, () => {
     // A browser profile of its own: Chromium offers no install in a private window.
     const profile = mkdtempSync(join(tmpdir(), 'tiplow-profile-'));
     const context = await launchPersistent(profile, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-    const { page, problems } = await open(context, server.url);
+    const { page, problems } = await open(context, served.server.url);
     await waitForEvent(page, { ev: 'scene', name: 'MainView' });
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: SLOW });
     const cdp = await context.newCDPSession(page);
@@ -145,8 +137,8 @@ describe('the app', { concurrency: false }, () => {
   // The canvas holds a pixel per device pixel up to a density of 3.
   for (const density of [1, 2, 3, 4]) {
     test(`at a density of ${density} the frame is drawn at ${Math.min(density, 3)}x`, async () => {
-      const context = await phoneContext(browser, { deviceScaleFactor: density });
-      const { page } = await open(context, server.url);
+      const context = await phoneContext(served.browser, { deviceScaleFactor: density });
+      const { page } = await open(context, served.server.url);
       await waitForEvent(page, { ev: 'scene', name: 'MainView' });
       const [box, size] = await page.evaluate(() => {
         const c = document.getElementById('canvas');
@@ -161,11 +153,11 @@ describe('the app', { concurrency: false }, () => {
 
   for (const how of ['the back button', 'the Escape key']) {
     test(`${how} on the title leaves the page`, async () => {
-      const context = await phoneContext(browser);
+      const context = await phoneContext(served.browser);
       const page = await context.newPage();
       await page.addInitScript(() => { window.tiplowEvents = []; });
       await page.goto('about:blank');
-      await page.goto(server.url);
+      await page.goto(served.server.url);
       await waitForEvent(page, { ev: 'scene', name: 'MainView' });
       await waitForEvent(page, { ev: 'part_present', part: 'chooser' });
       await page.waitForTimeout(1200);
@@ -178,7 +170,7 @@ describe('the app', { concurrency: false }, () => {
   }
 
   test('a sound asked for while audio is locked is dropped, not played on the first tap', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     // Audio stays locked until the test lets go, as in a browser before the first tap.
     await context.addInitScript(() => {
       const proto = AudioContext.prototype;
@@ -192,7 +184,7 @@ describe('the app', { concurrency: false }, () => {
         return ctx;
       };
     });
-    const { page } = await open(context, server.url);
+    const { page } = await open(context, served.server.url);
     // The title says its name a second after it appears.
     await waitForEvent(page, { ev: 'effect', file: 'tiplo makeover salon.mp3' });
     await page.waitForTimeout(300);
@@ -207,9 +199,9 @@ describe('the app', { concurrency: false }, () => {
   });
 
   test("a player's page keeps a short log, however long the title waits", async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const page = await context.newPage();  // without the tests' request for the whole log
-    await page.goto(server.url);
+    await page.goto(served.server.url);
     await page.waitForFunction(() => (window.tiplowEvents || []).some((e) => e.ev === 'scene' && e.name === 'MainView'), null, { timeout: SLOW });
     await page.waitForTimeout(10000);  // 60 host calls a second on the title
     const length = await page.evaluate(() => window.tiplowEvents.length);

@@ -2,14 +2,13 @@
 // reload, the parental gate, two windows writing at once, a full quota and records that are not
 // photos, in Debian's Chromium against the build served on loopback.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  designToPage, events, launch, mark, open, phoneContext, tap, waitForEvent, SLOW,
+  designToPage, events, mark, open, phoneContext, servedBuild, tap, waitForEvent, SLOW,
 } from './harness.mjs';
-import { serve } from './server.mjs';
 import { buildOf, waitForKept } from './site.mjs';
 
 const WEB_DIR = process.env.TIPLOW_WEB_DIR;
@@ -23,19 +22,7 @@ const ROOMS = {
   dressup: { button: [384, 212], scene: 'DressUpView' },
 };
 
-let browser;
-let server;
-
-before(async () => {
-  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'build.json')), `no web build in ${WEB_DIR}`);
-  server = await serve(WEB_DIR);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedBuild(WEB_DIR);
 
 async function toChooser(page) {
   await waitForEvent(page, { ev: 'scene', name: 'MainView' });
@@ -140,8 +127,8 @@ async function shot(page, name) {
 
 describe('camera and look-book', { concurrency: false }, () => {
   test('three photos in three rooms are in the book after an offline reload', async () => {
-    const context = await phoneContext(browser);
-    const { page, problems } = await open(context, server.url);
+    const context = await phoneContext(served.browser);
+    const { page, problems } = await open(context, served.server.url);
     await toChooser(page);
     const taken = [];
     for (const room of ['spa', 'makeup', 'salon']) {
@@ -158,7 +145,7 @@ describe('camera and look-book', { concurrency: false }, () => {
 
     // With the build kept by the worker, the server goes away and the page starts again.
     await waitForKept(page, buildOf(WEB_DIR).version, SLOW);
-    server.offline(true);
+    served.server.offline(true);
     try {
       await page.reload({ waitUntil: 'load' });
       await toChooser(page);
@@ -168,19 +155,19 @@ describe('camera and look-book', { concurrency: false }, () => {
       await page.waitForTimeout(500);
       await shot(page, 'camera-book.png');
       // Nothing of the photos went anywhere: every request was the game's own files.
-      assert.ok(server.sent.every((s) => !/look|photo/i.test(s.path)), JSON.stringify(server.sent.map((s) => s.path)));
+      assert.ok(served.server.sent.every((s) => !/look|photo/i.test(s.path)), JSON.stringify(served.server.sent.map((s) => s.path)));
     } finally {
-      server.offline(false);
+      served.server.offline(false);
     }
     assert.deepEqual(problems, []);
     await context.close();
   });
 
   test('the parental gate refuses a single tap; three seconds and the two dots save the photos', async () => {
-    const context = await browser.newContext({
+    const context = await served.browser.newContext({
       viewport: { width: 390, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, acceptDownloads: true,
     });
-    const { page, problems } = await open(context, server.url);
+    const { page, problems } = await open(context, served.server.url);
     const downloads = [];
     page.on('download', (d) => downloads.push(d.suggestedFilename()));
     await toChooser(page);
@@ -227,7 +214,7 @@ describe('camera and look-book', { concurrency: false }, () => {
   });
 
   test('where the browser shares files, the parent gets the share sheet with every photo', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     await context.addInitScript(() => {
       window.tiplowShared = [];
       navigator.canShare = (data) => Array.isArray(data.files) && data.files.length > 0;
@@ -236,7 +223,7 @@ describe('camera and look-book', { concurrency: false }, () => {
         return Promise.resolve();
       };
     });
-    const { page, problems } = await open(context, server.url);
+    const { page, problems } = await open(context, served.server.url);
     await toChooser(page);
     await enter(page, 'spa');
     await photograph(page);
@@ -259,9 +246,9 @@ describe('camera and look-book', { concurrency: false }, () => {
   });
 
   test('two windows taking photos at once keep both windows\' photos', async () => {
-    const context = await phoneContext(browser);
-    const a = await open(context, server.url);
-    const b = await open(context, server.url);
+    const context = await phoneContext(served.browser);
+    const a = await open(context, served.server.url);
+    const b = await open(context, served.server.url);
     await toChooser(a.page);
     await toChooser(b.page);
     await enter(a.page, 'spa');
@@ -287,7 +274,7 @@ describe('camera and look-book', { concurrency: false }, () => {
     await a.page.waitForFunction(() => window.tiplowLooks.list().length === 6, null, { timeout: SLOW });
     assert.equal((await openBook(a.page)).count, 6);
     // A third window, started afresh, reads all six.
-    const c = await open(context, server.url);
+    const c = await open(context, served.server.url);
     await toChooser(c.page);
     await enter(c.page, 'salon');
     assert.equal((await openBook(c.page)).count, 6);
@@ -296,8 +283,8 @@ describe('camera and look-book', { concurrency: false }, () => {
   });
 
   test('a full quota loses that photo with the gentle sound; records that are not photos are skipped', async () => {
-    const context = await phoneContext(browser);
-    const { page, problems } = await open(context, server.url);
+    const context = await phoneContext(served.browser);
+    const { page, problems } = await open(context, served.server.url);
     await toChooser(page);
     await enter(page, 'spa');
     await photograph(page);
@@ -329,7 +316,7 @@ describe('camera and look-book', { concurrency: false }, () => {
     assert.equal((await storedPhotos(page)).length, 4);
 
     // Started afresh, the book holds the one photo; the others are skipped, and stay.
-    const again = await open(context, server.url);
+    const again = await open(context, served.server.url);
     await toChooser(again.page);
     await enter(again.page, 'spa');
     const opened = await openBook(again.page);

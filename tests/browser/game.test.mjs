@@ -1,12 +1,12 @@
 // The browser build end to end: loading, the title, play → chooser, the salon, settings, back
 // key, background and offline play, in Debian's Chromium against the build served on loopback.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  distinctColours, events, launch, mark, open, phoneContext, tap, touchDrag, waitForEvent,
+  distinctColours, events, launch, mark, open, phoneContext, servedBuild, tap, touchDrag, waitForEvent,
   waitForFirstFrame, waitForLog, SLOW,
 } from './harness.mjs';
 import { recordingEndpoint, serve } from './server.mjs';
@@ -16,23 +16,11 @@ const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const PLAY = [261.3, 465.1];        // the title's play button, once it has bounced in
 const SALON_BUTTON = [600, 550];    // the chooser's hair salon picture
 
-let browser;
-let server;
-
-before(async () => {
-  assert.ok(WEB_DIR && existsSync(join(WEB_DIR, 'build.json')), `no web build in ${WEB_DIR}`);
-  server = await serve(WEB_DIR);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedBuild(WEB_DIR);
 
 // Opens the game and waits for the title screen; returns the page and its problems list.
 async function toTitle(context, query = '') {
-  const opened = await open(context, server.url + query);
+  const opened = await open(context, served.server.url + query);
   await waitForEvent(opened.page, { ev: 'scene', name: 'MainView' });
   return opened;
 }
@@ -49,8 +37,8 @@ async function toChooser(page) {
 
 describe('web build', { concurrency: false }, () => {
   test('loads with a progress bar, no console error, and shows the splash then the title', async (t) => {
-    const context = await phoneContext(browser);
-    const { page, problems } = await open(context, server.url);
+    const context = await phoneContext(served.browser);
+    const { page, problems } = await open(context, served.server.url);
     await waitForFirstFrame(page);
     const progress = await page.evaluate(() => window.tiplowProgress);
     assert.equal(progress.done, true);
@@ -87,7 +75,7 @@ describe('web build', { concurrency: false }, () => {
     ['window 1x1', 1, 1, false],
   ]) {
     test(`${label}: the frame keeps its shape${plays ? ' and play reaches the chooser' : ''}`, async () => {
-      const context = await browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: 2 });
+      const context = await served.browser.newContext({ viewport: { width, height }, hasTouch: true, deviceScaleFactor: 2 });
       const { page, problems } = await toTitle(context);
       const box = await page.locator('#canvas').boundingBox();
       const aspect = box.width / box.height;
@@ -114,7 +102,7 @@ describe('web build', { concurrency: false }, () => {
   }
 
   test('a tap on play reaches the chooser; the browser back button returns to the title', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page, problems } = await toTitle(context);
     await toChooser(page);
     const from = await mark(page);
@@ -125,13 +113,13 @@ describe('web build', { concurrency: false }, () => {
     const again = await mark(page);
     await page.keyboard.press('Escape');
     await waitForEvent(page, { ev: 'scene', name: 'MainView' }, again);
-    assert.ok(page.url().startsWith(server.url));
+    assert.ok(page.url().startsWith(served.server.url));
     assert.deepEqual(problems, []);
     await context.close();
   });
 
   test('a touch drag in the salon runs a tool, within the draw-call budget', async (t) => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page, problems } = await toTitle(context, '?stats=1');
     await toChooser(page);
     await page.waitForTimeout(600);
@@ -165,11 +153,11 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('stored settings survive a reload', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page, problems } = await toTitle(context, '?store=WebProbe=int:42');
     await toChooser(page);  // the chooser stores "OpenFirstTime" = false
     // Without the address's store option this time: only localStorage can bring them back.
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(served.server.url, { waitUntil: 'load' });
     await waitForEvent(page, { ev: 'scene', name: 'MainView' });
     const from = await mark(page);
     assert.equal(await page.evaluate(() => Module.tiplowCommand('settings')), true);
@@ -184,7 +172,7 @@ describe('web build', { concurrency: false }, () => {
   test('an analytics hit goes out through fetch and its answer comes back to the game', async () => {
     const endpoint = await recordingEndpoint();
     try {
-      const context = await phoneContext(browser);
+      const context = await phoneContext(served.browser);
       const query = `?analytics-endpoint=${encodeURIComponent(endpoint.url)}&tracking-id=UA-WEB-1`;
       const { page, problems } = await toTitle(context, query);
       const http = await waitForEvent(page, { ev: 'http', method: 'GET' });
@@ -202,7 +190,7 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('hiding the page sends the game to the background and back', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page } = await toTitle(context);
     const from = await mark(page);
     const setHidden = (hidden) => page.evaluate((h) => {
@@ -219,7 +207,7 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('a hidden tab suspends the audio and a shown one resumes it', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page } = await toTitle(context);
     await tap(page, 384, 300);  // a gesture: browsers keep audio suspended until one
     const state = () => page.evaluate(() => window.Module.tiplowAudio.ctx.state);
@@ -238,7 +226,7 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('a lost WebGL context comes back with the picture', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page, problems } = await toTitle(context);
     await waitForFirstFrame(page);
     const from = await mark(page);
@@ -258,7 +246,7 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('a broken image in the pack shows as a placeholder and the game plays on', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     // Spoils one file of the pack as the page writes it, whenever its part arrives.
     await context.addInitScript((name) => {
       let module;
@@ -291,7 +279,7 @@ describe('web build', { concurrency: false }, () => {
     const noGL = await launch(['--disable-webgl', '--disable-3d-apis']);
     try {
       const context = await noGL.newContext();
-      const { page, problems } = await open(context, server.url);
+      const { page, problems } = await open(context, served.server.url);
       await page.waitForFunction(() => window.tiplowProgress.failed, null, { timeout: SLOW });
       assert.match(await page.locator('#message').textContent(), /WebGL/);
       assert.equal(await page.locator('#overlay').isVisible(), true);
@@ -324,7 +312,7 @@ describe('web build', { concurrency: false }, () => {
       return { sent: bare.sent.slice(from), build };
     };
     try {
-      const context = await phoneContext(browser);
+      const context = await phoneContext(served.browser);
       const original = buildOf(site);
       const first = await visit(context, original.version);
       const names = gameFiles(first.sent).map((s) => s.path).sort();
@@ -364,7 +352,7 @@ describe('web build', { concurrency: false }, () => {
   });
 
   test('a damaged stored part is fetched again, not played', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(served.browser);
     const { page } = await toTitle(context);
     await page.waitForFunction(() => window.tiplowProgress.restDone, null, { timeout: SLOW });
     // Cut the kept first part short, as an interrupted write or a full disk would.
@@ -375,7 +363,7 @@ describe('web build', { concurrency: false }, () => {
       const kept = new Uint8Array(await (await cache.match(name)).arrayBuffer());
       await cache.put(name, new Response(kept.slice(0, kept.length >> 1)));
     });
-    const { page: again, problems } = await open(context, server.url);
+    const { page: again, problems } = await open(context, served.server.url);
     await waitForEvent(again, { ev: 'scene', name: 'MainView' });
     await toChooser(again);
     assert.deepEqual(problems, []);

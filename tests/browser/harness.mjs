@@ -1,6 +1,11 @@
 // Drives the web build in Debian's Chromium: launch, the page's event log, design-space touches.
+import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+
+import { serve } from './server.mjs';
 
 export const CHROMIUM = process.env.TIPLOW_CHROMIUM || '/usr/bin/chromium';
 // Software WebGL is slow: screens take a few real seconds, far more on a loaded CI machine.
@@ -31,6 +36,22 @@ export async function launch(extraArgs = []) {
 }
 
 // A browser with a profile in `dir` (a context that is not private), with context `options`.
+// One served web build and one browser for a whole test file: `site.server` and `site.browser`
+// are there from the file's first test to its last.
+export function servedBuild(webDir) {
+  const site = { server: null, browser: null };
+  before(async () => {
+    assert.ok(webDir && existsSync(join(webDir, 'build.json')), `no web build in ${webDir}`);
+    site.server = await serve(webDir);
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+  });
+  return site;
+}
+
 export async function launchPersistent(dir, options = {}) {
   if (!existsSync(CHROMIUM)) throw new Error(`no Chromium at ${CHROMIUM} (apt-get install chromium)`);
   return chromium.launchPersistentContext(dir, { executablePath: CHROMIUM, headless: true, args: chromiumArgs([]), ...options });
