@@ -10,7 +10,8 @@
 // TIPLOW_BENCH_GL=es2|gl21 forces the GL context (default: the one the desktop game picks);
 // TIPLOW_BENCH_ASSETS=DIR draws the art of DIR instead of the pack's (a copy without the pack's
 // visible-rectangle marks measures untrimmed drawing); TIPLOW_BENCH_KEEP_PIXELS=1 keeps the CPU
-// copy of every uploaded image, as the renderer once did; TIPLOW_BENCH_SHOTS=DIR writes each
+// copy of every uploaded image, as the renderer once did; TIPLOW_BENCH_STILL=0 draws every frame
+// whole, without the still layer; TIPLOW_BENCH_SHOTS=DIR writes each
 // room's last frame, on GL and on SDL_Renderer, to DIR/<benchmark>.png, to look at what was timed.
 #include <benchmark/benchmark.h>
 
@@ -200,6 +201,8 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
     }
     GLRenderer renderer(&test::GLTestContext::proc);
     renderer.setReleaseUploadedPixels(!env("TIPLOW_BENCH_KEEP_PIXELS"));
+    const char* still = env("TIPLOW_BENCH_STILL");
+    renderer.setStillLayer(!still || std::strcmp(still, "0") != 0);
     state.SetLabel(glLabel(context));
     PixelReader readOnePixel;
     Director& director = Engine::get().director();
@@ -208,13 +211,14 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
         director.drawScene(renderer);
         readOnePixel();
     }
-    std::size_t uploads = 0;
+    std::size_t uploads = 0, stillMade = 0;
     const double cpu = processCpuMs();
     for (auto _ : state) {
         room.frame();
         director.drawScene(renderer);
         readOnePixel();
         uploads += renderer.lastFrameStats().uploads;
+        stillMade += renderer.lastFrameStats().stillLayerMade;
     }
     cpuCounter(state, cpu);
     writeShot("gl", play.name, renderer.readPixels(), w, h);
@@ -222,6 +226,9 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
     state.counters["quads"] = double(renderer.lastFrameStats().quads);
     state.counters["overdraw"] = renderer.lastFrameStats().pixels / (double(w) * double(h));
     state.counters["timed_uploads"] = double(uploads);
+    state.counters["still_quads"] = double(renderer.lastFrameStats().stillQuads);
+    // Of the timed frames, the share that drew the still layer anew.
+    state.counters["still_made"] = double(stillMade) / double(std::max<std::int64_t>(1, state.iterations()));
     textureCounters(state, &renderer);
 }
 

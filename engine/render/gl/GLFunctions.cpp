@@ -14,6 +14,9 @@ bool GLFunctions::load(GLProcLoader loader, std::string& missing) {
     if (!member && missing.empty()) missing = #name;
     TIPLOW_GL_FUNCTIONS(TIPLOW_GL_LOAD)
 #undef TIPLOW_GL_LOAD
+#define TIPLOW_GL_LOAD_OPTIONAL(member, name, type) member = reinterpret_cast<type>(loader(#name));
+    TIPLOW_GL_FRAMEBUFFER_FUNCTIONS(TIPLOW_GL_LOAD_OPTIONAL)
+#undef TIPLOW_GL_LOAD_OPTIONAL
     return missing.empty();
 }
 

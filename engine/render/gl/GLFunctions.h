@@ -37,6 +37,7 @@ using GLProcLoader = void* (*)(const char* name);
     X(genBuffers, glGenBuffers, PFNGLGENBUFFERSPROC)                        \
     X(genTextures, glGenTextures, PFNGLGENTEXTURESPROC)                     \
     X(getError, glGetError, PFNGLGETERRORPROC)                              \
+    X(getIntegerv, glGetIntegerv, PFNGLGETINTEGERVPROC)                     \
     X(getProgramInfoLog, glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)   \
     X(getProgramiv, glGetProgramiv, PFNGLGETPROGRAMIVPROC)                  \
     X(getShaderInfoLog, glGetShaderInfoLog, PFNGLGETSHADERINFOLOGPROC)      \
@@ -57,10 +58,24 @@ using GLProcLoader = void* (*)(const char* name);
     X(vertexAttribPointer, glVertexAttribPointer, PFNGLVERTEXATTRIBPOINTERPROC) \
     X(viewport, glViewport, PFNGLVIEWPORTPROC)
 
+// Framebuffer objects: core in GL ES 2 and WebGL, an extension to desktop GL 2.1 that a driver
+// may lack. Only the still layer needs them, so a missing one only turns that off.
+#define TIPLOW_GL_FRAMEBUFFER_FUNCTIONS(X)                                         \
+    X(bindFramebuffer, glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC)                \
+    X(checkFramebufferStatus, glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC) \
+    X(deleteFramebuffers, glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC)       \
+    X(framebufferTexture2D, glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC) \
+    X(genFramebuffers, glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC)
+
 struct GLFunctions {
 #define TIPLOW_GL_MEMBER(member, name, type) type member = nullptr;
     TIPLOW_GL_FUNCTIONS(TIPLOW_GL_MEMBER)
+    TIPLOW_GL_FRAMEBUFFER_FUNCTIONS(TIPLOW_GL_MEMBER)
 #undef TIPLOW_GL_MEMBER
+
+    [[nodiscard]] bool hasFramebuffers() const {
+        return bindFramebuffer && checkFramebufferStatus && deleteFramebuffers && framebufferTexture2D && genFramebuffers;
+    }
 
     // Fills every entry; false with the first missing name in `missing`.
     bool load(GLProcLoader loader, std::string& missing);

@@ -12,6 +12,7 @@ void* linkedGLProc(const char* name) {
 #define TIPLOW_GL_LINKED(member, glName, type) \
     if (std::strcmp(name, #glName) == 0) return reinterpret_cast<void*>(&::glName);
     TIPLOW_GL_FUNCTIONS(TIPLOW_GL_LINKED)
+    TIPLOW_GL_FRAMEBUFFER_FUNCTIONS(TIPLOW_GL_LINKED)
 #undef TIPLOW_GL_LINKED
     return nullptr;
 }

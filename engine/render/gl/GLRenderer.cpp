@@ -30,6 +30,11 @@ constexpr std::size_t kMinUnblendedTexels = 256 * 256;
 // The blend state of such runs (no GL constant, so no particle file can ask for it).
 constexpr BlendFunc kNoBlending{-1, -1};
 
+// The still layer is drawn when the quads two frames in a row begin with cover this many
+// screens, and drawn again when that grows by this many more than it holds.
+constexpr double kStillLayerLeast = 1.5;
+constexpr double kStillLayerGrowth = 0.5;
+
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 // The colour is the first varying: llvmpipe's fast path for textured rectangles (what lets it
@@ -145,12 +150,14 @@ struct GLTextureHandle {
     PFNGLDELETETEXTURESPROC deleteTextures = nullptr;
     std::size_t bytes = 0;                    // of a texture of its own
     std::weak_ptr<std::size_t> ownBytes;      // the renderer's count of those
+    std::weak_ptr<std::uint64_t> texturesGone;  // the renderer's count of deleted ones
     // A texture of its own sent in bands between frames: its premultiplied texels until the
     // last of its rows is sent.
     std::vector<std::uint8_t> pending;
     int width = 0, height = 0, rowsSent = 0;
     ~GLTextureHandle() {
         if (ownsTexture && !owner.expired() && deleteTextures) deleteTextures(1, &slot.id);
+        if (auto gone = texturesGone.lock(); gone && ownsTexture) ++*gone;
         if (auto count = ownBytes.lock()) *count -= std::min(*count, bytes);
     }
 };
@@ -158,7 +165,9 @@ struct GLTextureHandle {
 }  // namespace
 
 GLRenderer::GLRenderer(GLProcLoader loader)
-    : token_(std::make_shared<Token>()), ownBytes_(std::make_shared<std::size_t>(0)) {
+    : token_(std::make_shared<Token>()),
+      ownBytes_(std::make_shared<std::size_t>(0)),
+      texturesGone_(std::make_shared<std::uint64_t>(0)) {
     std::string missing;
     if (!gl_.load(loader, missing)) {
         error_ = "GL entry point missing: " + missing;
@@ -176,6 +185,8 @@ GLRenderer::~GLRenderer() {
     for (const AtlasPage& page : pages_) gl_.deleteTextures(1, &page.id);
     gl_.deleteBuffers(1, &vertexBuffer_);
     gl_.deleteBuffers(1, &indexBuffer_);
+    gl_.deleteBuffers(1, &stillBuffer_);
+    stillLayer_.release();
     gl_.deleteProgram(program_);
     if (exactProgram_) gl_.deleteProgram(exactProgram_);
 }
@@ -255,6 +266,7 @@ bool GLRenderer::build() {
     gl_.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)),
                    indices.data(), GL_STATIC_DRAW);
     gl_.genBuffers(1, &vertexBuffer_);
+    gl_.genBuffers(1, &stillBuffer_);
     if (const GLenum e = gl_.getError(); e != GL_NO_ERROR) {
         error_ = "GL error during set-up: " + std::to_string(e);
         return false;
@@ -263,7 +275,7 @@ bool GLRenderer::build() {
 }
 
 std::size_t GLRenderer::textureBytes() const {
-    return pages_.size() * std::size_t(kPageSide) * kPageSide * 4 + *ownBytes_;
+    return pages_.size() * std::size_t(kPageSide) * kPageSide * 4 + *ownBytes_ + stillLayer_.bytes();
 }
 
 std::string GLRenderer::describe() const {
@@ -285,6 +297,7 @@ void GLRenderer::begin(Size window, int frameW, int frameH) {
     clips_.assign(1, {0, 0, frameW_, frameH_});
     vertices_.clear();
     batches_.clear();
+    covered_.clear();
     stats_ = {};
 }
 
@@ -375,6 +388,21 @@ void GLRenderer::drawQuad(const Quad& given) {
     };
     const BlendFunc blend =
         slot.opaque && quad.color.a == 255 && quad.blend == BlendFunc::alpha() ? kNoBlending : quad.blend;
+    // An opaque picture over the whole frame hides whatever was drawn before it (a tool's ghost
+    // kept under the backdrop), which would only cost time, and keep those quads from looking
+    // alike frame after frame.
+    bool insideTexture = true;
+    for (const QuadVertex& k : quad.corners) insideTexture = insideTexture && k.u >= 0 && k.u <= 1 && k.v >= 0 && k.v <= 1;
+    if (blend == kNoBlending && insideTexture && !isTurned(quad) && clip == PixelRect{0, 0, frameW_, frameH_} &&
+        px0 <= 0 && py0 <= 0 && px1 >= float(frameW_) && py1 >= float(frameH_)) {
+        const std::size_t hidden = vertices_.size() / 4;
+        stats_.quads -= hidden;
+        stats_.culled += hidden;
+        stats_.pixels = 0;
+        vertices_.clear();
+        batches_.clear();
+        covered_.clear();
+    }
     // A turned quad draws the trapezoid of a rectangle the quad shows whole; the corners go in
     // the same order as a rectangle's (the two on its top edge, then the two on its bottom edge).
     const std::vector<TexelSlant>& slants = tex->visibleSlants();
@@ -419,10 +447,12 @@ void GLRenderer::drawQuad(const Quad& given) {
                 vertices_.push_back({p[k].x, p[k].y, slot.u0 + u * slot.su, slot.v0 + v * slot.sv, c.r, c.g, c.b, c.a});
             }
             stats_.pixels += clippedArea({p[0], p[1], p[3], p[2]}, clip);
+            covered_.push_back(stats_.pixels);
             return;
         }
         stats_.pixels += clippedArea({c0.pos + ps * s0 + pt * t0, c0.pos + ps * s1 + pt * t0,
                                       c0.pos + ps * s1 + pt * t1, c0.pos + ps * s0 + pt * t1}, clip);
+        covered_.push_back(stats_.pixels);
         // Bottom-left, bottom-right, top-left, top-right, as the quad's own corners.
         for (const float t : {t0, t1})
             for (const float s : {s0, s1}) {
@@ -596,6 +626,7 @@ GLTextureSlot GLRenderer::slotFor(const Texture& texture, std::size_t bandBytes)
         fresh->bytes = std::size_t(w) * std::size_t(h) * 4;
         *ownBytes_ += fresh->bytes;
         fresh->ownBytes = ownBytes_;
+        fresh->texturesGone = texturesGone_;
     }
     // The GPU holds the pixels now; the file gives them back should the context be lost.
     if (releaseUploaded_) texture.releasePixels();
@@ -625,6 +656,27 @@ void GLRenderer::flush() {
     gl_.disable(GL_SCISSOR_TEST);
     gl_.disable(GL_DEPTH_TEST);
     gl_.disable(GL_CULL_FACE);
+    const std::size_t quads = vertices_.size() / 4;
+    const float view[4] = {2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f};
+    if (quads > 0) {
+        if (exactProgram_) {
+            gl_.useProgram(exactProgram_);
+            gl_.uniform4f(exactViewLocation_, view[0], view[1], view[2], view[3]);
+        }
+        gl_.useProgram(program_);
+        gl_.uniform4f(viewLocation_, view[0], view[1], view[2], view[3]);
+        gl_.activeTexture(GL_TEXTURE0);
+        gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                       GL_STREAM_DRAW);
+        gl_.enableVertexAttribArray(kPosition);
+        gl_.enableVertexAttribArray(kTexCoord);
+        gl_.enableVertexAttribArray(kColor);
+    }
+    // Drawn into its own framebuffer first, if it is drawn anew, so the frame's is only bound once.
+    const std::size_t still = useStillLayer();
+
     if (surfaceW_ > 0 && surfaceH_ > 0) {
         gl_.viewport(0, 0, surfaceW_, surfaceH_);
         gl_.clearColor(float(bars_.r) / 255.0f, float(bars_.g) / 255.0f, float(bars_.b) / 255.0f, 1.0f);
@@ -637,32 +689,31 @@ void GLRenderer::flush() {
     gl_.clearColor(float(clear_.r) / 255.0f, float(clear_.g) / 255.0f, float(clear_.b) / 255.0f, 1.0f);
     gl_.clear(GL_COLOR_BUFFER_BIT);
     gl_.disable(GL_SCISSOR_TEST);
-    if (vertices_.empty()) return;
+    if (still > 0) copyStillLayer();
+    drawRuns(still, quads, glX(), glY());
+    stats_.stillQuads = still;
 
-    const float view[4] = {2.0f / window_.width, 2.0f / window_.height, -1.0f, -1.0f};
-    if (exactProgram_) {
-        gl_.useProgram(exactProgram_);
-        gl_.uniform4f(exactViewLocation_, view[0], view[1], view[2], view[3]);
-    }
-    gl_.useProgram(program_);
-    gl_.uniform4f(viewLocation_, view[0], view[1], view[2], view[3]);
-    GLuint used = program_;
-    gl_.activeTexture(GL_TEXTURE0);
-    gl_.enable(GL_BLEND);
-    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                   GL_STREAM_DRAW);
-    gl_.enableVertexAttribArray(kPosition);
-    gl_.enableVertexAttribArray(kTexCoord);
-    gl_.enableVertexAttribArray(kColor);
+    // The next frame compares itself with this one.
+    std::swap(previous_.vertices, vertices_);
+    std::swap(previous_.batches, batches_);
+    previous_.window = window_;
+    previous_.frameW = frameW_;
+    previous_.frameH = frameH_;
+    previous_.clear = clear_;
+    previous_.texturesGone = *texturesGone_;
+}
 
+void GLRenderer::drawRuns(std::size_t from, std::size_t to, int originX, int originY) {
+    if (from >= to) return;
     const PixelRect full{0, 0, frameW_, frameH_};
     bool scissorOn = false;
-    GLuint bound = 0;
+    GLuint bound = 0, used = 0;
     bool blendSet = false;
     BlendFunc blend;
-    for (Batch& b : batches_) {
+    gl_.enable(GL_BLEND);
+    for (const Batch& b : batches_) {
+        const std::size_t first = std::max(b.firstQuad, from), last = std::min(b.firstQuad + b.quadCount, to);
+        if (first >= last) continue;
         const GLuint id = b.textureId;
         if (id != bound) {
             gl_.bindTexture(GL_TEXTURE_2D, id);
@@ -692,19 +743,103 @@ void GLRenderer::flush() {
             if (!scissorOn) gl_.enable(GL_SCISSOR_TEST);
             scissorOn = true;
             // GL counts scissor rows from the bottom of the frame.
-            gl_.scissor(glX() + b.clip.x0, glY() + frameH_ - b.clip.y1, b.clip.x1 - b.clip.x0,
+            gl_.scissor(originX + b.clip.x0, originY + frameH_ - b.clip.y1, b.clip.x1 - b.clip.x0,
                         b.clip.y1 - b.clip.y0);
         }
         // ES 2 has no base vertex: point the attributes at the run's first vertex instead.
-        const std::size_t base = b.firstQuad * 4 * sizeof(Vertex);
+        const std::size_t base = first * 4 * sizeof(Vertex);
         auto at = [&](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
         gl_.vertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
         gl_.vertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
         gl_.vertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
-        gl_.drawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+        gl_.drawElements(GL_TRIANGLES, GLsizei((last - first) * 6), GL_UNSIGNED_SHORT, nullptr);
         ++stats_.drawCalls;
     }
     if (scissorOn) gl_.disable(GL_SCISSOR_TEST);
+}
+
+void GLRenderer::setStillLayer(bool on) {
+    stillLayerOn_ = on;
+    if (on) return;
+    stillLayer_.release();
+    keptQuads_ = 0;
+}
+
+std::size_t GLRenderer::leadingQuadsAlike(const FrameRecord& other) const {
+    if (!(other.window == window_) || other.frameW != frameW_ || other.frameH != frameH_ ||
+        !(other.clear == clear_) || other.texturesGone != *texturesGone_)
+        return 0;
+    std::size_t alike = 0;
+    for (std::size_t k = 0; k < std::min(batches_.size(), other.batches.size()); ++k) {
+        const Batch& a = batches_[k];
+        const Batch& b = other.batches[k];
+        if (a.textureId != b.textureId || !(a.blend == b.blend) || !(a.clip == b.clip) || a.firstQuad != b.firstQuad)
+            break;
+        const std::size_t n = std::min(a.quadCount, b.quadCount);
+        const Vertex* x = &vertices_[a.firstQuad * 4];
+        const Vertex* y = &other.vertices[b.firstQuad * 4];
+        std::size_t q = 0;
+        while (q < n && std::memcmp(x + q * 4, y + q * 4, 4 * sizeof(Vertex)) == 0) ++q;
+        alike += q;
+        if (q < n || a.quadCount != b.quadCount) break;
+    }
+    return alike;
+}
+
+std::size_t GLRenderer::useStillLayer() {
+    if (!stillLayerOn_ || !stillLayer_.usable() || batches_.empty()) return 0;
+    const double screen = double(frameW_) * double(frameH_);
+    const std::size_t held = keptQuads_ > 0 && leadingQuadsAlike(kept_) >= keptQuads_ ? keptQuads_ : 0;
+    const std::size_t alike = leadingQuadsAlike(previous_);
+    // The copy costs about a screen of the cheapest drawing, and drawing the layer anew that
+    // again: only a layer that saves more is worth it, and is drawn again only for a good deal
+    // more than it holds.
+    if (held > 0 ? covered(alike) - covered(held) < kStillLayerGrowth * screen
+                 : covered(alike) < kStillLayerLeast * screen) {
+        if (held == 0) keptQuads_ = 0;
+        return held;
+    }
+    if (!stillLayer_.bindForDrawing(frameW_, frameH_, texelFormat_)) {
+        keptQuads_ = 0;
+        return 0;
+    }
+    gl_.viewport(0, 0, frameW_, frameH_);
+    gl_.clearColor(float(clear_.r) / 255.0f, float(clear_.g) / 255.0f, float(clear_.b) / 255.0f, 1.0f);
+    gl_.clear(GL_COLOR_BUFFER_BIT);
+    drawRuns(0, alike, 0, 0);
+    stillLayer_.unbind();
+    kept_.vertices = vertices_;
+    kept_.batches = batches_;
+    kept_.window = window_;
+    kept_.frameW = frameW_;
+    kept_.frameH = frameH_;
+    kept_.clear = clear_;
+    kept_.texturesGone = *texturesGone_;
+    keptQuads_ = alike;
+    stats_.stillLayerMade = true;
+    return alike;
+}
+
+void GLRenderer::copyStillLayer() {
+    // The whole window, a texel a pixel, without blending; the layer's row 0 is the frame's
+    // bottom row, as GL drew it.
+    const float w = window_.width, h = window_.height;
+    const Vertex corners[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                               {w, 0, 1, 0, 255, 255, 255, 255},
+                               {0, h, 0, 1, 255, 255, 255, 255},
+                               {w, h, 1, 1, 255, 255, 255, 255}};
+    gl_.bindBuffer(GL_ARRAY_BUFFER, stillBuffer_);
+    gl_.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof corners), corners, GL_STREAM_DRAW);
+    gl_.useProgram(program_);
+    gl_.disable(GL_BLEND);
+    gl_.bindTexture(GL_TEXTURE_2D, stillLayer_.texture());
+    ++stats_.textureSwitches;
+    gl_.vertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    gl_.vertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    gl_.vertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    gl_.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+    gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
 }
 
 std::vector<std::uint8_t> GLRenderer::readPixels() const {

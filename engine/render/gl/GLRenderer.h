@@ -11,6 +11,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/gl/GLFunctions.h"
+#include "engine/render/gl/GLStillLayer.h"
 
 namespace tiplow {
 
@@ -18,10 +19,13 @@ namespace tiplow {
 struct RenderStats {
     std::size_t drawCalls = 0;
     std::size_t quads = 0;            // quads submitted to GL (after culling)
-    std::size_t culled = 0;           // quads skipped: off the window, clipped away or no texture
+    std::size_t culled = 0;           // quads skipped: off the window, clipped away, no texture, or
+                                      // hidden under an opaque picture over the whole frame
     std::size_t textureSwitches = 0;  // binds of a texture other than the bound one
     std::size_t uploads = 0;          // textures sent to the GPU this frame
     double pixels = 0;                // frame pixels the quads drawn cover (their share in the clip)
+    std::size_t stillQuads = 0;       // leading quads copied from the still layer, not drawn again
+    bool stillLayerMade = false;      // the still layer was drawn anew this frame
 };
 
 // How a texture maps onto a GL texture: its own, or a place on an atlas page.
@@ -79,6 +83,10 @@ public:
     // in bands of about `bytes` a call; true once all of it is there. Drawn before that, it is
     // finished then.
     bool upload(const Texture& texture, std::size_t bytes);
+    // Whether a frame's leading quads, once two frames in a row have drawn them alike, are kept
+    // in a picture of their own that later frames copy instead (on by default where the driver
+    // can draw into a texture). The frame's pixels are the same either way.
+    void setStillLayer(bool on);
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
 
@@ -99,6 +107,15 @@ private:
         std::size_t quadCount;
     };
     struct Token;  // tells texture handles whether this renderer's context is still alive
+    // What a frame drew, to tell how many leading quads a later frame draws alike.
+    struct FrameRecord {
+        std::vector<Vertex> vertices;
+        std::vector<Batch> batches;
+        Size window;
+        int frameW = 0, frameH = 0;
+        Color4B clear;
+        std::uint64_t texturesGone = 0;
+    };
 
     struct AtlasPage {
         unsigned id = 0;
@@ -112,6 +129,14 @@ private:
     [[nodiscard]] PixelRect toPixels(const Rect& windowRect) const;
     [[nodiscard]] double clippedArea(const std::array<Vec2, 4>& windowCorners, const PixelRect& clip) const;
     void flush();
+    // Draws quads [from, to) of the frame's runs; clips are offset by the frame's place.
+    void drawRuns(std::size_t from, std::size_t to, int originX, int originY);
+    [[nodiscard]] std::size_t leadingQuadsAlike(const FrameRecord& other) const;
+    [[nodiscard]] double covered(std::size_t quads) const { return quads ? covered_[quads - 1] : 0.0; }
+    // How many leading quads this frame copies from the still layer; draws the layer anew first
+    // where that pays.
+    std::size_t useStillLayer();
+    void copyStillLayer();
 
     GLFunctions gl_;
     std::string error_;
@@ -130,7 +155,17 @@ private:
     std::vector<PixelRect> clips_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::vector<double> covered_;  // frame pixels covered by the quads up to each one
     std::vector<AtlasPage> pages_;
+    // Bumped whenever a texture of its own is deleted: its GL name may come back for another
+    // picture, which the quads of a kept frame would not tell apart.
+    std::shared_ptr<std::uint64_t> texturesGone_;
+    GLStillLayer stillLayer_{gl_};
+    bool stillLayerOn_ = true;
+    unsigned stillBuffer_ = 0;  // the copy's one quad
+    FrameRecord previous_;      // the last frame
+    FrameRecord kept_;          // the frame the still layer was drawn from
+    std::size_t keptQuads_ = 0; // its leading quads the layer holds (0: it holds nothing)
     Color4B clear_{0, 0, 0, 255};
     int originX_ = 0, originY_ = 0, surfaceW_ = 0, surfaceH_ = 0;
     Color4B bars_{0, 0, 0, 255};

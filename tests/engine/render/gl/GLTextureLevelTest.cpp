@@ -14,21 +14,12 @@
 #include "tests/engine/render/CheckerFixture.h"
 #include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
+#include "tests/engine/render/gl/PixelTolerance.h"
 
 namespace tiplow {
 namespace {
 
-// The renderer tests' tolerance: channels within 3, but for a five-hundredth of the pixels.
-void expectClose(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < got.size(); i += 4) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(got[i + c]) - int(want[i + c])));
-        if (d > 3) ++off;
-    }
-    EXPECT_LE(off, got.size() / 4 / 500) << off << " pixels differ by more than 3";
-}
+using test::expectClose;
 
 class GLTextureLevelTest : public ::testing::Test {
 protected:
