@@ -182,6 +182,13 @@ private:
     int step_ = 0;
 };
 
+// The renderer as the game makes it, but for what the TIPLOW_BENCH_ settings above ask.
+void configure(GLRenderer& renderer) {
+    renderer.setReleaseUploadedPixels(!env("TIPLOW_BENCH_KEEP_PIXELS"));
+    const char* still = env("TIPLOW_BENCH_STILL");
+    renderer.setStillLayer(!still || std::strcmp(still, "0") != 0);
+}
+
 void textureCounters(benchmark::State& state, const GLRenderer* gl) {
     const TextureCache& cache = Engine::get().textures();
     state.counters["cpu_MB"] = double(cache.residentBytes()) / 1e6;
@@ -200,9 +207,7 @@ void glRoom(benchmark::State& state, const RoomPlay& play, int w, int h) {
         return;
     }
     GLRenderer renderer(&test::GLTestContext::proc);
-    renderer.setReleaseUploadedPixels(!env("TIPLOW_BENCH_KEEP_PIXELS"));
-    const char* still = env("TIPLOW_BENCH_STILL");
-    renderer.setStillLayer(!still || std::strcmp(still, "0") != 0);
+    configure(renderer);
     state.SetLabel(glLabel(context));
     PixelReader readOnePixel;
     Director& director = Engine::get().director();
@@ -488,7 +493,7 @@ void BM_TextureBytesAfterAllRooms(benchmark::State& state) {
     std::ostringstream events;
     headless::HeadlessRunner runner(options, events);
     GLRenderer renderer(&test::GLTestContext::proc);
-    renderer.setReleaseUploadedPixels(!env("TIPLOW_BENCH_KEEP_PIXELS"));
+    configure(renderer);
     bool ok = runner.start(createApplication());
     for (auto _ : state) {
         for (const RoomPlay& play : kRooms) {

@@ -15,6 +15,7 @@ import { buildOf, copySite, restage, waitForKept } from './site.mjs';
 const WEB_DIR = process.env.TIPLOW_WEB_DIR;
 const PLAY = [261.3, 465.1];        // the title's play button, once it has bounced in
 const SALON_BUTTON = [600, 550];    // the chooser's hair salon picture
+const SPA_BUTTON = [384, 821];      // and its face spa picture
 
 const served = servedBuild(WEB_DIR);
 
@@ -148,6 +149,28 @@ describe('web build', { concurrency: false }, () => {
     const loop = during.findIndex((e) => e.ev === 'effect' && e.loop === true);
     const stop = during.findIndex((e) => e.ev === 'effects_stop_all');
     assert.ok(loop >= 0 && loop < stop, JSON.stringify(during.filter((e) => e.ev !== 'log')));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('a screen at rest is copied from the still layer and still shows its picture', async () => {
+    const context = await phoneContext(served.browser);
+    const { page, problems } = await toTitle(context, '?stats=1');
+    await toChooser(page);
+    await page.waitForTimeout(600);
+    const from = await mark(page);
+    await tap(page, ...SPA_BUTTON);
+    await waitForEvent(page, { ev: 'scene', name: 'SpaView' }, from);
+    // The girl and her backdrop, once the room has come in.
+    await page.waitForTimeout(3000);
+    const settled = await mark(page);
+    const copied = await page.waitForFunction(
+      (start) => (window.tiplowEvents || []).slice(start).find((e) => e.ev === 'render_stats' && e.still_quads > 0),
+      settled, { timeout: SLOW, polling: 100 });
+    const stats = await copied.jsonValue();
+    assert.ok(stats.still_quads <= stats.quads, JSON.stringify(stats));
+    const shot = await page.locator('#canvas').screenshot();
+    assert.ok((await distinctColours(page, shot)) > 50, 'the copy shows the room, not a flat canvas');
     assert.deepEqual(problems, []);
     await context.close();
   });

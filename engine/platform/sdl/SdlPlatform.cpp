@@ -483,8 +483,8 @@ void SdlPlatform::reportStats() {
     ++statsFrames_;
     if (t - statsSince_ < 1.0) return;
     const double fps = double(statsFrames_) / (t - statsSince_);
-    std::printf("stats: fps=%.1f draw_calls=%zu quads=%zu texture_switches=%zu culled=%zu frame=%dx%d\n", fps,
-                s.drawCalls, s.quads, s.textureSwitches, s.culled, frameW_, frameH_);
+    std::printf("stats: fps=%.1f draw_calls=%zu quads=%zu texture_switches=%zu culled=%zu still_quads=%zu frame=%dx%d\n",
+                fps, s.drawCalls, s.quads, s.textureSwitches, s.culled, s.stillQuads, frameW_, frameH_);
     std::fflush(stdout);
     statsSince_ = t;
     statsFrames_ = 0;

@@ -497,6 +497,7 @@ void WebPlatform::frame() {
                     {"quads", s.quads},
                     {"culled", s.culled},
                     {"texture_switches", s.textureSwitches},
+                    {"still_quads", s.stillQuads},
                     {"frame", {frameW_, frameH_}}});
     }
 }
