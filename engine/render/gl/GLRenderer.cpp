@@ -240,7 +240,15 @@ bool GLRenderer::build() {
     // On desktop GL, texels go up in BGRA order: llvmpipe draws axis-aligned rectangles of such
     // textures through its fast path, at less than half the cost a pixel (a GPU driver takes either
     // order). WebGL 1 has no BGRA, and llvmpipe's GL ES front end has no such path: RGBA there.
-    texelFormat_ = isDesktopGL(gl_.getString(GL_VERSION)) ? kBgra : GL_RGBA;
+    const GLubyte* version = gl_.getString(GL_VERSION);
+    texelFormat_ = isDesktopGL(version) ? kBgra : GL_RGBA;
+    // Desktop GL before 3.0 has framebuffer objects only as an extension, and a GLX lookup hands
+    // out an address for any name: without the extension, the still layer stays off.
+    if (isDesktopGL(version) && *version < '3') {
+        const GLubyte* extensions = gl_.getString(GL_EXTENSIONS);
+        if (!extensions || !std::strstr(reinterpret_cast<const char*>(extensions), "GL_ARB_framebuffer_object"))
+            stillLayer_.refuse();
+    }
     program_ = link(kFragmentShader);
     if (!program_) return false;
     viewLocation_ = gl_.getUniformLocation(program_, "u_view");

@@ -24,6 +24,8 @@ public:
     void unbind();
 
     [[nodiscard]] bool usable() const { return !failed_ && gl_.hasFramebuffers(); }
+    // For a driver known to lack framebuffer objects whatever its lookup says.
+    void refuse() { failed_ = true; }
     [[nodiscard]] GLuint texture() const { return texture_; }
     [[nodiscard]] std::size_t bytes() const { return std::size_t(w_) * std::size_t(h_) * 4; }
     // Lets the picture go (a frame of another size, or the layer turned off).
