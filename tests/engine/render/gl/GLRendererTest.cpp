@@ -15,6 +15,7 @@
 #include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 #include "tests/engine/render/gl/PixelTolerance.h"
+#include "tests/engine/render/gl/QuadFixture.h"
 
 namespace tiplow {
 namespace {
@@ -36,24 +37,7 @@ RefPtr<Texture> gradient(const std::string& name, int w, int h, std::uint8_t alp
     return makeRef<Texture>(name, w, h, px);
 }
 
-// An axis-aligned or rotated rectangle of `size` centred on `centre`, degrees clockwise.
-Quad quad(const Texture* t, Vec2 centre, Size size, float degrees = 0, Color4B color = {},
-          BlendFunc blend = {}, Rect uv = {0, 0, 1, 1}) {
-    const float r = -degrees * 3.14159265f / 180.0f;
-    const float c = std::cos(r), s = std::sin(r);
-    auto at = [&](float dx, float dy) { return Vec2{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c}; };
-    const float hw = size.width / 2, hh = size.height / 2;
-    Quad q;
-    q.texture = t;
-    // v = 0 is the image's top row, so the bottom corners take the larger v.
-    q.corners[0] = {at(-hw, -hh), uv.minX(), uv.maxY()};
-    q.corners[1] = {at(hw, -hh), uv.maxX(), uv.maxY()};
-    q.corners[2] = {at(-hw, hh), uv.minX(), uv.minY()};
-    q.corners[3] = {at(hw, hh), uv.maxX(), uv.minY()};
-    q.color = color;
-    q.blend = blend;
-    return q;
-}
+using test::quad;
 
 // Every feature the game's scenes use, overlapping so blending order matters. Sizes and
 // positions keep texel edges off pixel centres: there nearest sampling may round either way in

@@ -16,6 +16,7 @@
 #include "engine/render/software/SoftwareRenderer.h"
 #include "tests/engine/render/gl/GLTestContext.h"
 #include "tests/engine/render/gl/PixelTolerance.h"
+#include "tests/engine/render/gl/QuadFixture.h"
 
 namespace tiplow {
 namespace {
@@ -36,19 +37,7 @@ RefPtr<Texture> picture(const std::string& name, int w, int h, std::uint8_t alph
     return makeRef<Texture>(name, w, h, px);
 }
 
-Quad quad(const Texture* t, Vec2 centre, Size size, float degrees = 0, Color4B color = {}) {
-    const float r = -degrees * 3.14159265f / 180.0f, c = std::cos(r), s = std::sin(r);
-    auto at = [&](float dx, float dy) { return Vec2{centre.x + dx * c - dy * s, centre.y + dx * s + dy * c}; };
-    const float hw = size.width / 2, hh = size.height / 2;
-    Quad q;
-    q.texture = t;
-    q.corners[0] = {at(-hw, -hh), 0, 1};
-    q.corners[1] = {at(hw, -hh), 1, 1};
-    q.corners[2] = {at(-hw, hh), 0, 0};
-    q.corners[3] = {at(hw, hh), 1, 0};
-    q.color = color;
-    return q;
-}
+using test::quad;
 
 struct Pictures {
     // Wider than an atlas page allows and opaque: a texture of its own, drawn without blending
