@@ -85,7 +85,7 @@ public:
     bool upload(const Texture& texture, std::size_t bytes);
     // Whether a frame's leading quads, once two frames in a row have drawn them alike, are kept
     // in a picture of their own that later frames copy instead (on by default where the driver
-    // can draw into a texture). The frame's pixels are the same either way.
+    // can draw into a texture). The picture is the same either way, to the driver's rounding.
     void setStillLayer(bool on);
     // "OpenGL ES 3.2 Mesa 22.3.6 (llvmpipe)" and the like, for the log.
     [[nodiscard]] std::string describe() const;
