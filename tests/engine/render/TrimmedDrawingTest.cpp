@@ -2,6 +2,7 @@
 // over quads turned, stretched, mirrored, tinted, added and clipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,25 @@
 namespace tiplow {
 namespace {
 
+// The case's quads drawn from each texture by the software renderer: how many pixels differ
+// (every one, when the frames' sizes do).
+std::size_t differingPixels(const Texture& whole, const Texture& trimmed, const test::TrimCase& c) {
+    SoftwareRenderer a, b;
+    for (auto [r, t] : {std::pair{&a, &whole}, std::pair{&b, &trimmed}}) {
+        r->setClearColor({30, 60, 90, 255});
+        r->begin(test::kTrimWindow, c.frameW, c.frameH);
+        if (c.clip) r->pushClip({20, 30, 50, 40});
+        for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
+        if (c.clip) r->popClip();
+        r->end();
+    }
+    if (a.pixels().size() != b.pixels().size()) return std::max(a.pixels().size(), b.pixels().size()) / 4;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.pixels().size(); i += 4)
+        if (std::memcmp(&a.pixels()[i], &b.pixels()[i], 4) != 0) ++differing;
+    return differing;
+}
+
 TEST(TrimmedDrawing, SoftwareRendererDrawsTrimmedImagesPixelForPixelAsWholeOnes) {
     const RefPtr<Texture> whole = test::blobTexture("whole");
     const RefPtr<Texture> trimmed = test::blobTexture("trimmed");
@@ -20,20 +40,7 @@ TEST(TrimmedDrawing, SoftwareRendererDrawsTrimmedImagesPixelForPixelAsWholeOnes)
 
     for (const test::TrimCase& c : test::trimCases()) {
         SCOPED_TRACE(c.name);
-        SoftwareRenderer a, b;
-        for (auto [r, t] : {std::pair{&a, whole.get()}, std::pair{&b, trimmed.get()}}) {
-            r->setClearColor({30, 60, 90, 255});
-            r->begin(test::kTrimWindow, c.frameW, c.frameH);
-            if (c.clip) r->pushClip({20, 30, 50, 40});
-            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
-            if (c.clip) r->popClip();
-            r->end();
-        }
-        ASSERT_EQ(a.pixels().size(), b.pixels().size());
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < a.pixels().size(); i += 4)
-            if (std::memcmp(&a.pixels()[i], &b.pixels()[i], 4) != 0) ++differing;
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(differingPixels(*whole, *trimmed, c), 0u);
     }
 }
 
@@ -74,19 +81,7 @@ TEST(TrimmedDrawing, SoftwareRendererDrawsTrapezoidsPixelForPixelAsWholeImages) 
     ASSERT_TRUE(trimmed->trimTo(test::wedgeRects(), test::wedgeSlants()));
     for (const test::TrimCase& c : test::trimCases()) {
         SCOPED_TRACE(c.name);
-        SoftwareRenderer a, b;
-        for (auto [r, t] : {std::pair{&a, whole.get()}, std::pair{&b, trimmed.get()}}) {
-            r->setClearColor({30, 60, 90, 255});
-            r->begin(test::kTrimWindow, c.frameW, c.frameH);
-            if (c.clip) r->pushClip({20, 30, 50, 40});
-            for (const Quad& q : test::trimQuads(t, c)) r->drawQuad(q);
-            if (c.clip) r->popClip();
-            r->end();
-        }
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < a.pixels().size(); i += 4)
-            if (std::memcmp(&a.pixels()[i], &b.pixels()[i], 4) != 0) ++differing;
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(differingPixels(*whole, *trimmed, c), 0u);
     }
 }
 
