@@ -14,6 +14,7 @@
 #include "engine/render/software/SoftwareRenderer.h"
 #include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
+#include "tests/engine/render/gl/PaintedPicture.h"
 #include "tests/engine/render/gl/PixelTolerance.h"
 #include "tests/engine/render/gl/QuadFixture.h"
 
@@ -240,24 +241,20 @@ TEST_F(GLRendererTest, LetsGoOfUploadedPixelsAndReadsThemFromTheFileForANewConte
     // An image file: the software renderer's picture of the fixture.
     SoftwareRenderer painter;
     drawFixture(painter);
-    const std::string folder = ::testing::TempDir();
-    const std::string file = "gl-release-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png";
-    ASSERT_TRUE(painter.writePng(folder + "/" + file));
-    TextureCache cache;
-    cache.setSearchPaths({folder});
-    const RefPtr<Texture> image = cache.get(file);
-    ASSERT_FALSE(image->isPlaceholder());
+    const test::PaintedPicture painted(painter, "gl-release");
+    ASSERT_TRUE(painted.ok());
+    Texture* image = painted.texture();
 
     auto drawImage = [&](Renderer& r) {
         r.begin(kWindow, kFrameW, kFrameH);
-        r.drawQuad(quad(image.get(), {70.3f, 90.2f}, {150.1f, 170.3f}, 12));
+        r.drawQuad(quad(image, {70.3f, 90.2f}, {150.1f, 170.3f}, 12));
         r.end();
     };
     SoftwareRenderer soft;
     drawImage(soft);
     drawImage(*gl_);
     EXPECT_FALSE(image->pixelsResident()) << "the GPU holds it; no CPU copy should stay";
-    EXPECT_EQ(cache.residentBytes(), 0u);
+    EXPECT_EQ(painted.cache().residentBytes(), 0u);
     expectClose(gl_->readPixels(), soft.pixels());
 
     // A lost context: the new renderer uploads it again, read back from the file.
@@ -265,7 +262,6 @@ TEST_F(GLRendererTest, LetsGoOfUploadedPixelsAndReadsThemFromTheFileForANewConte
     drawImage(*gl_);
     EXPECT_EQ(gl_->lastFrameStats().uploads, 1u);
     expectClose(gl_->readPixels(), soft.pixels());
-    std::remove((folder + "/" + file).c_str());
 }
 
 TEST_F(GLRendererTest, DegenerateQuadsAndTinyFramesAreHarmless) {

@@ -14,6 +14,7 @@
 #include "tests/engine/render/CheckerFixture.h"
 #include "tests/engine/render/TrimFixture.h"
 #include "tests/engine/render/gl/GLTestContext.h"
+#include "tests/engine/render/gl/PaintedPicture.h"
 #include "tests/engine/render/gl/PixelTolerance.h"
 
 namespace tiplow {
@@ -81,25 +82,21 @@ TEST_F(GLTextureLevelTest, DrawsTrimmedImagesFarBelowTheirSizeAsTheSoftwareRende
 
 TEST_F(GLTextureLevelTest, SendsOnlyTheCopyAndLetsGoOfItsPixelsWhichComeBackForANewContext) {
     // An image file: a checker on a gradient, drawn at a fifth of its size only.
-    const std::string folder = ::testing::TempDir();
-    const std::string file = "gl-level-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png";
+    SoftwareRenderer painter;
     {
         const RefPtr<Texture> checker = test::checkerTexture("painted", false);
-        SoftwareRenderer painter;
         painter.setClearColor({40, 120, 200, 255});
         painter.begin(test::kCheckerWindow, 200, 160);
         painter.drawQuad(test::checkerQuad(checker.get(), {"Enlarged", 1.4f, 10, false}));
         painter.end();
-        ASSERT_TRUE(painter.writePng(folder + "/" + file));
     }
-    TextureCache cache;
-    cache.setSearchPaths({folder});
-    const RefPtr<Texture> image = cache.get(file);
-    ASSERT_FALSE(image->isPlaceholder());
+    const test::PaintedPicture painted(painter, "gl-level");
+    ASSERT_TRUE(painted.ok());
+    Texture* image = painted.texture();
     auto drawImage = [&](Renderer& r) {
         r.begin(test::kCheckerWindow, test::kCheckerFrame, test::kCheckerFrame);
         Quad q;
-        q.texture = image.get();
+        q.texture = image;
         q.corners[0] = {{30.2f, 40.1f}, 0, 1};
         q.corners[1] = {{70.2f, 40.1f}, 1, 1};
         q.corners[2] = {{30.2f, 72.1f}, 0, 0};
@@ -115,16 +112,15 @@ TEST_F(GLTextureLevelTest, SendsOnlyTheCopyAndLetsGoOfItsPixelsWhichComeBackForA
     EXPECT_EQ(gl_->lastFrameStats().uploads, 1u) << "the copy only";
     EXPECT_FALSE(image->pixelsResident());
     EXPECT_FALSE(image->halved().pixelsResident()) << "the GPU holds the copy; no CPU copy should stay";
-    EXPECT_EQ(cache.residentBytes(), 0u);
+    EXPECT_EQ(painted.cache().residentBytes(), 0u);
     expectClose(gl_->readPixels(), soft.pixels());
 
     // A lost context: the copy is made again from the file.
     gl_ = std::make_unique<GLRenderer>(&test::GLTestContext::proc);
     drawImage(*gl_);
     EXPECT_EQ(gl_->lastFrameStats().uploads, 1u);
-    EXPECT_EQ(cache.residentBytes(), 0u);
+    EXPECT_EQ(painted.cache().residentBytes(), 0u);
     expectClose(gl_->readPixels(), soft.pixels());
-    std::remove((folder + "/" + file).c_str());
 }
 
 }  // namespace
