@@ -29,19 +29,36 @@ async function toChooser(page) {
   await page.waitForTimeout(600);
 }
 
+// The build's group of that name.
+const group = (build, name) => build.groups.find((g) => g.name === name);
+
+// Opens the game on a copy of the build whose chunks `heldOf(build)` names are held back until
+// `release()`, and plays `play(opened, release)` there; the copy goes afterwards.
+async function withChunksHeld(heldOf, play) {
+  const site = copySite(WEB_DIR);
+  const slow = await serve(site);
+  const build = buildOf(site);
+  const files = heldOf(build).map((c) => build.chunks[c].file);
+  assert.ok(files.length > 0);
+  const release = slow.hold(new RegExp('/(' + files.join('|').replace(/\./g, '\\.') + ')$'));
+  const context = await phoneContext(served.browser);
+  try {
+    await play(await open(context, slow.url), release);
+  } finally {
+    release();
+    await context.close();
+    await slow.close();
+    rmSync(site, { recursive: true, force: true });
+  }
+}
+
 describe('the app', { concurrency: false }, () => {
   test('an activity picked before its art has arrived shows the wait, then opens', async () => {
-    const site = copySite(WEB_DIR);
-    const slow = await serve(site);
-    const build = buildOf(site);
-    const group = (name) => build.groups.find((g) => g.name === name);
-    const early = new Set([...group('title').chunks, ...group('chooser').chunks]);
-    const spaOnly = group('activity-2').chunks.filter((c) => !early.has(c)).map((c) => build.chunks[c].file);
-    assert.ok(spaOnly.length > 0);
-    const release = slow.hold(new RegExp('/(' + spaOnly.join('|').replace(/\./g, '\\.') + ')$'));
-    const context = await phoneContext(served.browser);
-    try {
-      const { page, problems } = await open(context, slow.url);
+    const spaOnly = (build) => {
+      const early = new Set([...group(build, 'title').chunks, ...group(build, 'chooser').chunks]);
+      return group(build, 'activity-2').chunks.filter((c) => !early.has(c));
+    };
+    await withChunksHeld(spaOnly, async ({ page, problems }, release) => {
       await toChooser(page);
       const from = await mark(page);
       await tap(page, ...SPA_BUTTON);
@@ -59,26 +76,15 @@ describe('the app', { concurrency: false }, () => {
       const scenes = (await page.evaluate((f) => window.tiplowEvents.slice(f), from)).filter((e) => e.ev === 'scene');
       assert.deepEqual(scenes.map((e) => e.name), ['SpaView'], 'opened once');
       assert.deepEqual(problems, []);
-    } finally {
-      release();
-      await context.close();
-      await slow.close();
-      rmSync(site, { recursive: true, force: true });
-    }
+    });
   });
 
   test("the splash stays past its two seconds while the title's art is on its way, then the title follows", async () => {
-    const site = copySite(WEB_DIR);
-    const slow = await serve(site);
-    const build = buildOf(site);
-    const group = (name) => build.groups.find((g) => g.name === name);
-    assert.equal(build.groups[0].name, 'splash', 'the splash alone comes before the first picture');
-    const titleOnly = group('title').chunks.filter((c) => !group('splash').chunks.includes(c)).map((c) => build.chunks[c].file);
-    assert.ok(titleOnly.length > 0);
-    const release = slow.hold(new RegExp('/(' + titleOnly.join('|').replace(/\./g, '\\.') + ')$'));
-    const context = await phoneContext(served.browser);
-    try {
-      const { page, problems } = await open(context, slow.url);
+    const titleOnly = (build) => {
+      assert.equal(build.groups[0].name, 'splash', 'the splash alone comes before the first picture');
+      return group(build, 'title').chunks.filter((c) => !group(build, 'splash').chunks.includes(c));
+    };
+    await withChunksHeld(titleOnly, async ({ page, problems }, release) => {
       const splash = await waitForEvent(page, { ev: 'scene', name: 'SplashScreen' });
       await waitForEvent(page, { ev: 'waiting', part: 'title' });
       await page.waitForTimeout(1000);
@@ -95,12 +101,7 @@ describe('the app', { concurrency: false }, () => {
       await tap(page, ...PLAY);
       await waitForEvent(page, { ev: 'scene', name: 'LevelScreen' }, from);
       assert.deepEqual(problems, []);
-    } finally {
-      release();
-      await context.close();
-      await slow.close();
-      rmSync(site, { recursive: true, force: true });
-    }
+    });
   });
 
   test('installable: no installability errors; icons, favicon and apple-touch-icon load', async () => {
