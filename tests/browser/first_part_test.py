@@ -2,21 +2,12 @@
 arrives: the headless runner, given only [splash]'s files, shows the splash for its time without
 asking for another; given [splash] and [title], it plays the splash and the idle title for 20 s."""
 import json
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from partial_pack import read_groups, run_with_only
 
 runner, pack, listing = sys.argv[1:4]
-groups, group = {}, None
-with open(listing, encoding="utf-8") as f:
-    for line in f:
-        line = line.rstrip("\n")
-        if line.startswith("["):
-            group = groups.setdefault(line[1:-1], [])
-        elif line.strip() and not line.startswith("#") and group is not None:
-            group.append(line)
+groups = read_groups(listing)
 
 # (groups given, script, the scenes it must go through)
 CASES = [
@@ -28,14 +19,7 @@ problems = []
 for given, script, expected in CASES:
     label = "+".join(given)
     first = {name for g in given for name in groups.get(g, [])}
-    with tempfile.TemporaryDirectory(prefix="tiplow-first-") as tmp:
-        only = os.path.join(tmp, "pack")
-        os.makedirs(only)
-        for name in first:
-            shutil.copy(os.path.join(pack, name), only)
-        shutil.copy(os.path.join(pack, "manifest.json"), only)
-        run = subprocess.run([runner, "--pack", only, "--settings", os.path.join(tmp, "s.json")],
-                             input=script, capture_output=True, text=True, timeout=300)
+    run = run_with_only(runner, pack, first, script, 300)
     if run.returncode != 0:
         problems.append("%s: runner exited with %d: %s" % (label, run.returncode, run.stderr))
     scenes = []

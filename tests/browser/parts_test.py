@@ -4,23 +4,15 @@ the chooser and plays it with random taps and drags (other seeds than the tracer
 asking for a file it lacks while the activity runs."""
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+from partial_pack import read_groups, run_with_only
 
 runner, pack, listing = sys.argv[1:4]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(listing))))
 import trace_parts  # noqa: E402  (the tracer's table of activities and its random play)
 
-groups, current = {}, None
-with open(listing, encoding="utf-8") as f:
-    for line in f:
-        line = line.rstrip("\n")
-        if line.startswith("["):
-            current = groups.setdefault(line[1:-1], [])
-        elif line.strip() and not line.startswith("#"):
-            current.append(line)
+groups = read_groups(listing)
 
 problems = []
 for i, (part, scene, button) in enumerate(trace_parts.ACTIVITIES):
@@ -28,16 +20,9 @@ for i, (part, scene, button) in enumerate(trace_parts.ACTIVITIES):
     files = set(groups.get(part, []))
     for name in ("splash", "title", "chooser", "title-music"):
         files |= set(groups[name])
-    with tempfile.TemporaryDirectory(prefix="tiplow-parts-") as tmp:
-        only = os.path.join(tmp, "pack")
-        os.makedirs(only)
-        for name in files:
-            shutil.copy(os.path.join(pack, name), only)
-        shutil.copy(os.path.join(pack, "manifest.json"), only)
-        script = ("wait 4\ntap %d %d\nwait 1.5\ntap %d %d\nwait 5\n" % (*trace_parts.PLAY, *button)
-                  + trace_parts.random_play(100 + i, 150) + "quit\n")
-        run = subprocess.run([runner, "--pack", only, "--settings", os.path.join(tmp, "s.json")],
-                             input=script, capture_output=True, text=True, timeout=600)
+    script = ("wait 4\ntap %d %d\nwait 1.5\ntap %d %d\nwait 5\n" % (*trace_parts.PLAY, *button)
+              + trace_parts.random_play(100 + i, 150) + "quit\n")
+    run = run_with_only(runner, pack, files, script, 600)
     if run.returncode != 0:
         problems.append("%s: runner exited with %d: %s" % (part, run.returncode, run.stderr[-500:]))
         continue
